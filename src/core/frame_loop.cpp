@@ -1,0 +1,229 @@
+// The frame loop: message handling, per-frame updates and the render order. Main thread.
+#include "core/frame_loop.h"
+
+#include "core/engine.h"
+#include "core/frame_pacing.h"
+#include "core/gl.h"
+#include "core/input.h"
+#include "platform/platform.h"
+#include "resources/font.h"
+#include "scene/object.h"
+#include "script/runner.h"
+
+namespace tessary {
+
+namespace {
+
+// Steps of the classes still to be built, each called at its place in the frame.
+void advanceFramers(Engine &) {}
+void updateWaters(Engine &) {}
+void updateFluids(Engine &) {}
+void updateTexgfx(Engine &) {}
+void updateDeformers(Engine &) {}
+void renderTexgfxTargets(Engine &) {}
+void drawGlowPrepass(Engine &) {}
+void drawBloomPrepass(Engine &) {}
+void drawBlurBackground(Engine &) {}
+void placeLights(Engine &) {}
+void drawSkybox(Engine &) {}
+void drawObjects(Engine &, int /*pass*/) {}
+void drawShadows(Engine &) {}
+void drawCsgs(Engine &) {}
+void extractFrustum(Engine &) {}
+void drawFlares(Engine &) {}
+void drawParticles(Engine &) {}
+void drawGlowComposite(Engine &) {}
+void drawBloomComposite(Engine &) {}
+void drawBlurCapture(Engine &) {}
+void drawGeometryLabels(Engine &) {}
+void drawBloomAfterSwap(Engine &) {}
+
+// Animators, surfaces and deformers advance on every idle pass, drawn or not.
+void runFrameUpdates(Engine &e) {
+    advanceFramers(e);
+    updateWaters(e);
+    updateFluids(e);
+    updateTexgfx(e);
+    updateDeformers(e);
+}
+
+// Expects the view transform loaded. Leaves the client arrays and 2D texturing on.
+void drawOpaquePass(Engine &e) {
+    placeLights(e);
+    drawSkybox(e);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    // Shadows and CSG need objects to fall on.
+    if (e.table.objects.count == 0) return;
+    drawObjects(e, 0);
+    drawShadows(e);
+    drawCsgs(e);
+    drawObjects(e, 1);
+}
+
+// Additive, depth-tested, no depth writes. Leaves depth writes on, blending and alpha test off.
+void drawTransparentPass(Engine &e) {
+    glDisable(GL_LIGHTING);
+    glFrontFace(GL_CW);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_FOG);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_DEPTH_TEST);
+    if (e.alphaRef != 0) {
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GEQUAL, e.alphaRef);
+    }
+    extractFrustum(e);
+    drawFlares(e);
+    drawParticles(e);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+}
+
+// The statistics text in a 2D pass whose y axis grows downwards.
+void drawStatisticsOverlay(Engine &e) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, e.windowWidth, e.windowHeight, 0, -1, 1);
+        drawStatistics(e);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+}
+
+// Debug boxes, labels and paths drawn over the scene without depth.
+void drawGeometryOverlay(Engine &e) {
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+        drawGeometryLabels(e);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+}
+
+void clearObjectUpdateMarks(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i)) object->update = false;
+}
+
+// One stereo view: the camera transform with the eye moved sideways and turned.
+void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, float eyeAngle) {
+    glViewport(viewportX, 0, halfWidth, e.windowHeight);
+    glLoadIdentity();
+    glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
+    glRotatef(e.cameraRotation.x, 1, 0, 0);
+    glRotatef(e.cameraRotation.y, 0, 1, 0);
+    glRotatef(e.cameraRotation.z, 0, 0, 1);
+    glTranslatef(e.cameraTranslation.x + eyeOffset, e.cameraTranslation.y, e.cameraTranslation.z);
+    glRotatef(eyeAngle, 0, 1, 0);
+    glGetIntegerv(GL_VIEWPORT, e.viewport);
+    drawScene(e);
+}
+
+}  // namespace
+
+void runLoop(Engine &e) {
+    while (e.running) {
+        platform::Message message;
+        if (platform::peekMessage(message)) {
+            if (message.type == platform::MessageType::quit) return;
+            windowProcedure(e, message);
+        } else if (e.stereo) {
+            drawStereoFrame(e);
+        } else {
+            glViewport(0, 0, e.windowWidth, e.windowHeight);
+            if (prepareFrame(e)) {
+                drawScene(e);
+                finishFrame(e);
+            }
+        }
+    }
+}
+
+bool prepareFrame(Engine &e) {
+    e.now = static_cast<int32_t>(platform::tick());
+    e.trianglesDrawn = 0;
+    // Script commands enter here, between frames, never during drawing.
+    ScriptRunner *runner = e.table.runner.instance.get();
+    if (runner && runner->running) pollCommands(*runner);
+    if (!e.running || !e.glContext) return false;
+    platform::makeCurrent(e.window, e.glContext);
+    runFrameUpdates(e);
+    // Pacing: wait while the frame delay has not passed.
+    if (static_cast<int64_t>(e.lastFrameTick) + e.frameDelay > e.now) {
+        platform::sleep(10);
+        return false;
+    }
+    renderTexgfxTargets(e);
+    drawGlowPrepass(e);
+    drawBloomPrepass(e);
+    glDrawBuffer(GL_BACK);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    drawBlurBackground(e);
+    return true;
+}
+
+void drawScene(Engine &e) {
+    // In stereo the caller has loaded the view transform of the eye.
+    if (!e.stereo) {
+        glLoadIdentity();
+        glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
+        glRotatef(e.cameraRotation.x, 1, 0, 0);
+        glRotatef(e.cameraRotation.y, 0, 1, 0);
+        glRotatef(e.cameraRotation.z, 0, 0, 1);
+        glTranslatef(e.cameraTranslation.x, e.cameraTranslation.y, e.cameraTranslation.z);
+    }
+    glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
+    drawOpaquePass(e);
+    drawTransparentPass(e);
+}
+
+void finishFrame(Engine &e) {
+    drawGlowComposite(e);
+    drawBloomComposite(e);
+    drawBlurCapture(e);
+    if (e.geometryMode != 0) drawGeometryOverlay(e);
+    glViewport(0, 0, e.windowWidth, e.windowHeight);
+    if (e.showStats) drawStatisticsOverlay(e);
+    platform::swapBuffers(e.window);
+    drawBloomAfterSwap(e);
+    clearObjectUpdateMarks(e);
+    countFrame(e);
+    paceFrame(e);
+    // Our --frames option: end the run after that many rendered frames.
+    e.framesRendered += 1;
+    if (e.options.frameLimit > 0 && e.framesRendered >= e.options.frameLimit) e.running = false;
+}
+
+void drawStereoFrame(Engine &e) {
+    if (!prepareFrame(e)) return;
+    const int half = static_cast<int>(e.windowWidth * 0.5);
+    drawStereoView(e, half, half, -e.stereoEyeOffset, -e.stereoEyeAngle);
+    drawStereoView(e, 0, half, e.stereoEyeOffset, e.stereoEyeAngle);
+    finishFrame(e);
+}
+
+}  // namespace tessary

@@ -1,0 +1,19 @@
+// The frame loop and the fixed render order of every frame. Main thread.
+#pragma once
+
+namespace tessary {
+
+struct Engine;
+
+// The message loop: one window message or one frame step per pass, while `running`.
+void runLoop(Engine &engine);
+// Start of every idle pass; true when a frame is due and the back buffer is cleared.
+bool prepareFrame(Engine &engine);
+// View transform, opaque pass, transparent pass.
+void drawScene(Engine &engine);
+// Post effects, overlays, swap, statistics, pacing.
+void finishFrame(Engine &engine);
+// The idle pass in stereo: right view, left view, one finish.
+void drawStereoFrame(Engine &engine);
+
+}  // namespace tessary

@@ -1,0 +1,41 @@
+// Frame statistics and pacing. Main thread.
+#include "core/frame_pacing.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/engine.h"
+
+namespace tessary {
+
+void countFrame(Engine &e) {
+    e.frameCounter += 1;
+    if (static_cast<int64_t>(e.now) > static_cast<int64_t>(e.lastSecondTick) + 1000) {
+        e.fps = e.frameCounter - 1;
+        e.frameCounter = 0;
+        e.lastSecondTick = e.now;
+    }
+}
+
+int32_t instantaneousRate(int32_t intervalMs) {
+    const float rate = 1000.0f / static_cast<float>(intervalMs);
+    if (!std::isfinite(rate) || rate >= 2147483648.0f || rate < -2147483648.0f)
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(rate);
+}
+
+void paceFrame(Engine &e) {
+    if (e.wantFps >= 100) {
+        e.frameDelay = 0;
+        return;
+    }
+    const auto interval = static_cast<int32_t>(static_cast<uint32_t>(e.now) - static_cast<uint32_t>(e.lastFrameTick));
+    const int32_t rate = instantaneousRate(interval);
+    if (rate < e.wantFps && e.frameDelay > 0)
+        e.frameDelay -= 1;
+    else if (rate > e.wantFps)
+        e.frameDelay += 1;
+    e.lastFrameTick = e.now;
+}
+
+}  // namespace tessary

@@ -1,0 +1,51 @@
+// Records of the scene classes whose subsystems are still to be built. Each holds only the
+// active flag that the generic delete and status commands read; the class's own module
+// replaces its record here when it lands.
+#pragma once
+
+namespace tessary {
+
+struct cShadow {
+    bool active = false;
+};
+struct cFlare {
+    bool active = false;
+};
+struct cCSG {
+    bool active = false;
+};
+struct cWater {
+    bool active = false;
+};
+struct cFluide {
+    bool active = false;
+};
+struct cTexgfx {
+    bool active = false;
+};
+struct cParticle {
+    bool active = false;
+};
+struct cSkybox {
+    bool active = false;
+};
+struct cBlur {
+    bool active = false;
+};
+struct cGlow {
+    bool active = false;
+};
+struct cBloom {
+    bool active = false;
+};
+struct cDeform {
+    bool active = false;
+};
+struct cFramer {
+    bool active = false;
+};
+struct cRadio {
+    bool active = false;
+};
+
+}  // namespace tessary
