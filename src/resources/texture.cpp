@@ -6,6 +6,12 @@
 
 namespace tessary {
 
+int16_t loadTexture(Engine &, const std::string &, GLint) { return 0; }
+
+int loadCubeMap(Engine &, const std::string &, bool) { return 0; }
+
+int loadBumpPair(Engine &, const std::string &) { return 0; }
+
 void freeTexture(Engine &engine, int index) {
     if (index < 0 || index >= textureTableSize) return;
     TextureEntry &entry = engine.textures[index];

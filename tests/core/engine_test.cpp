@@ -146,8 +146,8 @@ TEST(ObjectTable, CountIsOnePastTheHighestOccupiedSlot) {
 
 TEST(Engine, DestroyAllEmptiesEveryClass) {
     Engine e;
-    e.table.objects.create();
-    e.table.objects.create();
+    e.table.objects.create(e);
+    e.table.objects.create(e);
     e.table.lights.create();
     e.table.framers.create();
     e.table.skybox.instance = std::make_unique<cSkybox>();
