@@ -35,8 +35,25 @@ void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}
 void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
-void drawGeometryLabels(Engine &) {}
 void drawBloomAfterSwap(Engine &) {}
+void drawAnimatorPaths(Engine &) {}
+
+// The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
+// of every object; 4 the animators' paths.
+void drawGeometryLabels(Engine &e) {
+    if (e.geometryMode == 4) {
+        drawAnimatorPaths(e);
+        return;
+    }
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        const cObject *object = objects.at(i);
+        if (!object) continue;
+        if (e.geometryMode == 1) drawGroupBoxes(e, *object);
+        else if (e.geometryMode == 2) drawVertexLabels(e, *object);
+        else if (e.geometryMode == 3) drawFaceLabels(e, *object);
+    }
+}
 
 // Animators, surfaces and deformers advance on every idle pass, drawn or not.
 void runFrameUpdates(Engine &e) {
