@@ -183,7 +183,8 @@ void halveImage(const uint8_t *pixels, int width, int height, int channels, std:
                 int sum = block[c];
                 if (right) sum += block[c + right];
                 if (down) sum += block[c + down] + (right ? block[c + down + right] : 0);
-                *target++ = static_cast<uint8_t>((sum + count / 2) / count);
+                // GLU rounds the mean of four and truncates the mean of two.
+                *target++ = static_cast<uint8_t>(count == 4 ? (sum + 2) / 4 : sum / count);
             }
         }
     }

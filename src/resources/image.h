@@ -35,8 +35,9 @@ void flipRows(Image &image);
 // Replaces every byte by 255 minus itself.
 void invertBytes(Image &image);
 
-// The next mipmap level of a tightly packed image: each side halved (not below 1), each
-// output the rounded mean of the 2 x 2 (or 2 x 1 along a side of 1) inputs it covers.
+// The next mipmap level of a tightly packed image, as GLU's mipmap builder makes it: each
+// side halved (not below 1), each output the rounded mean of the 2 x 2 inputs it covers,
+// or along a side of 1 the truncated mean of 2.
 void halveImage(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> &half);
 
 }  // namespace tessary

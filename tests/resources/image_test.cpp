@@ -179,7 +179,7 @@ TEST(ImageOperations, MirrorFlipAndInvert) {
     EXPECT_EQ(grey.pixels, (std::vector<uint8_t>{255, 155, 0, 248}));
 }
 
-TEST(ImageOperations, HalvingAveragesBlocksWithRounding) {
+TEST(ImageOperations, HalvingAveragesLikeGlusMipmapBuilder) {
     struct Case {
         int width, height, channels;
         std::vector<uint8_t> pixels, half;
@@ -188,8 +188,8 @@ TEST(ImageOperations, HalvingAveragesBlocksWithRounding) {
         {2, 2, 1, {0, 1, 1, 1}, {1}},                   // (3 + 2) / 4 rounds to 1
         {2, 2, 1, {0, 0, 1, 0}, {0}},                   // (1 + 2) / 4 rounds to 0
         {4, 2, 2, {10, 0, 20, 0, 30, 255, 40, 255, 10, 0, 20, 0, 30, 255, 40, 255}, {15, 0, 35, 255}},
-        {4, 1, 1, {0, 1, 10, 20}, {1, 15}},             // a single row: pairs
-        {1, 4, 3, {9, 9, 9, 8, 8, 8, 1, 1, 1, 2, 2, 2}, {9, 9, 9, 2, 2, 2}},  // a single column
+        {4, 1, 1, {0, 1, 10, 21}, {0, 15}},             // a single row: pairs, truncated
+        {1, 4, 3, {9, 9, 9, 8, 8, 8, 1, 1, 1, 2, 2, 2}, {8, 8, 8, 1, 1, 1}},  // a single column
     };
     for (const Case &c : cases) {
         std::vector<uint8_t> half;

@@ -4,6 +4,7 @@
 #include <FreeImage.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -50,6 +51,19 @@ inline bool saveBitmap(FIBITMAP *bitmap, const std::string &path, FREE_IMAGE_FOR
 inline bool writeSolidImage(const std::string &path, int width, int height, int bpp, Colour colour,
                             FREE_IMAGE_FORMAT format = FIF_PNG) {
     return saveBitmap(makeBitmap(width, height, bpp, [&](int, int) { return colour; }), path, format);
+}
+
+}  // namespace tessary::testing
+
+namespace tessary::testing {
+
+// Copies the bundled font (Data/FONT.png and Data/FONT.fnt) into a test's data folder, so
+// that it takes texture entry 0 at start-up as in a real run.
+inline void copyBundledFont(const std::string &dataFolder) {
+    const std::string bundled = std::string(TEST_SOURCE_DIR) + "/../Data/";
+    for (const char *file : {"FONT.png", "FONT.fnt"})
+        std::filesystem::copy_file(bundled + file, dataFolder + file,
+                                   std::filesystem::copy_options::overwrite_existing);
 }
 
 }  // namespace tessary::testing
