@@ -107,6 +107,20 @@ void copyPixels(FIBITMAP *dib, Image &image) {
     }
 }
 
+// 2 x 2 blocks to one pixel, the mean rounded as GLU rounds it. FixedChannels 0: use channels.
+template <int FixedChannels>
+void halveBlocks(const uint8_t *pixels, int width, int halfWidth, int halfHeight, int channels, uint8_t *target) {
+    const int stride = FixedChannels ? FixedChannels : channels;
+    const size_t rowBytes = static_cast<size_t>(width) * stride;
+    for (int y = 0; y < halfHeight; ++y) {
+        const uint8_t *top = pixels + 2 * y * rowBytes;
+        const uint8_t *bottom = top + rowBytes;
+        for (int x = 0; x < halfWidth; ++x, top += 2 * stride, bottom += 2 * stride)
+            for (int c = 0; c < stride; ++c)
+                *target++ = static_cast<uint8_t>((top[c] + top[c + stride] + bottom[c] + bottom[c + stride] + 2) >> 2);
+    }
+}
+
 }  // namespace
 
 bool isPlainDataName(const std::string &name) {
@@ -169,24 +183,21 @@ void halveImage(const uint8_t *pixels, int width, int height, int channels, std:
     const int halfWidth = width > 1 ? width / 2 : 1;
     const int halfHeight = height > 1 ? height / 2 : 1;
     half.resize(static_cast<size_t>(halfWidth) * halfHeight * channels);
-    const size_t rowBytes = static_cast<size_t>(width) * channels;
-    // Along a side of 1 only two inputs meet; otherwise a 2 x 2 block.
-    const size_t down = height > 1 ? rowBytes : 0;
-    const size_t right = width > 1 ? channels : 0;
-    const int count = (down ? 2 : 1) * (right ? 2 : 1);  // inputs per output
-    uint8_t *target = half.data();
-    for (int y = 0; y < halfHeight; ++y) {
-        const uint8_t *row = pixels + static_cast<size_t>(y) * (down ? 2 : 1) * rowBytes;
-        for (int x = 0; x < halfWidth; ++x) {
-            const uint8_t *block = row + static_cast<size_t>(x) * (right ? 2 : 1) * channels;
-            for (int c = 0; c < channels; ++c) {
-                int sum = block[c];
-                if (right) sum += block[c + right];
-                if (down) sum += block[c + down] + (right ? block[c + down + right] : 0);
-                // GLU rounds the mean of four and truncates the mean of two.
-                *target++ = static_cast<uint8_t>(count == 4 ? (sum + 2) / 4 : sum / count);
-            }
+    if (width > 1 && height > 1) {
+        // The common case runs with the channel count known to the compiler.
+        switch (channels) {
+        case 1: halveBlocks<1>(pixels, width, halfWidth, halfHeight, channels, half.data()); break;
+        case 3: halveBlocks<3>(pixels, width, halfWidth, halfHeight, channels, half.data()); break;
+        case 4: halveBlocks<4>(pixels, width, halfWidth, halfHeight, channels, half.data()); break;
+        default: halveBlocks<0>(pixels, width, halfWidth, halfHeight, channels, half.data()); break;
         }
+        return;
+    }
+    // A single row or column: pairs of neighbours, their mean truncated as GLU does.
+    const size_t count = half.size();
+    for (size_t i = 0; i < count; ++i) {
+        const size_t first = (i / channels) * 2 * channels + i % channels;
+        half[i] = static_cast<uint8_t>((pixels[first] + pixels[first + channels]) / 2);
     }
 }
 
