@@ -189,3 +189,18 @@ TEST_F(FontTest, KerningMovesTheNextCharacter) {
     EXPECT_EQ(kerned.left, plain.left);
     EXPECT_EQ(kerned.right - plain.right, amount);
 }
+
+TEST_F(FontTest, StatisticsShowASecondLineInStereo) {
+    startEngine();
+    for (bool stereo : {false, true}) {
+        e->stereo = stereo;
+        begin2D();
+        drawStatistics(*e);
+        const Frame frame = readBack();
+        int firstLine = 0, secondLine = 0;
+        for (int y = 0; y < 80; ++y)
+            for (int x = 0; x < 300; ++x) (y < 40 ? firstLine : secondLine) += frame.lit(x, y);
+        EXPECT_GT(firstLine, 30) << "stereo " << stereo;
+        EXPECT_EQ(secondLine > 100, stereo) << "\"Eye 0.30 Len 0.50\" from y 45";
+    }
+}
