@@ -2,6 +2,7 @@
 #include "core/frame_loop.h"
 
 #include "core/engine.h"
+#include "core/fade.h"
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
@@ -207,6 +208,8 @@ void finishFrame(Engine &e) {
     drawBlurCapture(e);
     if (e.geometryMode != 0) drawGeometryOverlay(e);
     glViewport(0, 0, e.windowWidth, e.windowHeight);
+    // The screen fade covers the finished scene; the statistics stay readable above it.
+    drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
     drawBloomAfterSwap(e);

@@ -10,4 +10,13 @@ cObject::cObject(Engine &owner)
 
 cObject::~cObject() = default;
 
+int loadObject(Engine &engine, const std::string &) { return engine.table.objects.create(engine); }
+
+int deleteObject(Engine &engine, int slot) {
+    engine.table.objects.remove(slot);
+    return 1;
+}
+
+void rebuildMatrix(cObject &) {}
+
 }  // namespace tessary
