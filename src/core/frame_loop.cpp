@@ -8,6 +8,7 @@
 #include "core/input.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "scene/light.h"
 #include "scene/object.h"
 #include "script/runner.h"
 
@@ -25,7 +26,6 @@ void renderTexgfxTargets(Engine &) {}
 void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
-void placeLights(Engine &) {}
 void drawSkybox(Engine &) {}
 void drawObjects(Engine &, int /*pass*/) {}
 void drawShadows(Engine &) {}
