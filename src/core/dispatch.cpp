@@ -19,6 +19,7 @@
 #include "resources/texture.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/object_commands.h"
 
 namespace tessary {
 
@@ -307,6 +308,8 @@ enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
 // instance's slot empty: recognised, result 0, no effect.
 bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, int32_t &result) {
     switch (kind) {
+    case kindObject:
+        return handleObjectCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
     default:

@@ -19,4 +19,10 @@ int deleteObject(Engine &engine, int slot) {
 
 void rebuildMatrix(cObject &) {}
 
+void computeNormals(cObject &) {}
+
+void refreshBuffers(cObject &, int) {}
+
+void scaleMesh(cObject &, float, float, float) {}
+
 }  // namespace tessary
