@@ -9,7 +9,9 @@
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
+#include "scene/culling.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -27,10 +29,8 @@ void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
 void drawSkybox(Engine &) {}
-void drawObjects(Engine &, int /*pass*/) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void extractFrustum(Engine &) {}
 void drawFlares(Engine &) {}
 void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}
@@ -38,6 +38,16 @@ void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
 void drawGeometryLabels(Engine &) {}
 void drawBloomAfterSwap(Engine &) {}
+
+// Pass 0: every object that is not a CSG operand. Pass 1: objects with transparent sets.
+void drawObjects(Engine &e, int pass) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        cObject *object = objects.at(i);
+        if (!object) continue;
+        if (pass == 0 ? !object->csgOperand : object->hasTransparency) drawObject(e, *object, pass);
+    }
+}
 
 // Animators, surfaces and deformers advance on every idle pass, drawn or not.
 void runFrameUpdates(Engine &e) {

@@ -19,6 +19,8 @@ int deleteObject(Engine &engine, int slot) {
 
 void rebuildMatrix(cObject &) {}
 
+void pushTransform(const cObject &) { glPushMatrix(); }
+
 void computeNormals(cObject &) {}
 
 void refreshBuffers(cObject &, int) {}
