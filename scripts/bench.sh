@@ -1,17 +1,22 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks, pinned to one CPU, with a display (a virtual X server when
-# there is none). They print ratios against peers measured in the same run; they never fail
-# the build. Usage: scripts/bench.sh [NAME...]   (NAME: a benchmark without "_bench"; default all)
+# Installs the benchmark peers, builds, and runs every benchmark under a display.
+# Benchmarks print ratios; they never fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
-
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for source in bench/*_bench.cpp; do names+=("$(basename "$source" _bench.cpp)"); done
+peers=(bc)
+missing=()
+for package in "${peers[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-for name in "${names[@]}"; do
-  echo "== ${name}"
-  bash scripts/with_display.sh taskset -c 0 "build/bench/${name}_bench"
+bash scripts/build.sh
+for bench in bench/*.sh; do
+  echo "== $bench"
+  bash scripts/with_display.sh bash "$bench" || echo "($bench did not finish)"
 done

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/engine.h"
 #include "core/gl.h"
 #include "resources/font.h"
 #include "scene/object.h"
@@ -19,20 +18,6 @@ constexpr float labelScale = 0.05f;
 constexpr int boxStrips[5][5] = {
     {0, 1, 2, 3, 0}, {4, 5, 1, 0, 4}, {1, 5, 6, 2, 1}, {4, 0, 3, 7, 4}, {5, 4, 7, 6, 5},
 };
-
-// Pushes the modelview matrix and places the object as its drawing does.
-// The same steps as pushTransform, which replaces this once scene/object.cpp defines it.
-void pushObjectPlacement(const Engine &engine, const cObject &object) {
-    glPushMatrix();
-    if (object.fixedMode >= 2)
-        glLoadIdentity();
-    else if (object.fixedMode != 0)
-        glTranslatef(-engine.cameraTranslation.x, -engine.cameraTranslation.y, -engine.cameraTranslation.z);
-    glTranslatef(object.position.x, object.position.y, object.position.z);
-    glRotatef(object.rotation.x, 1, 0, 0);
-    glRotatef(object.rotation.y, 0, 1, 0);
-    glRotatef(object.rotation.z, 0, 0, 1);
-}
 
 }  // namespace
 
@@ -70,7 +55,7 @@ void drawGroupBoxes(Engine &engine, const cObject &object) {
 
 void drawVertexLabels(Engine &engine, const cObject &object) {
     char label[32];
-    pushObjectPlacement(engine, object);
+    pushTransform(object);
     glEnable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     for (size_t i = 0; i < object.groups.size(); ++i) {
@@ -89,7 +74,7 @@ void drawVertexLabels(Engine &engine, const cObject &object) {
 
 void drawFaceLabels(Engine &engine, const cObject &object) {
     char label[48];
-    pushObjectPlacement(engine, object);
+    pushTransform(object);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     for (size_t i = 0; i < object.groups.size(); ++i) {

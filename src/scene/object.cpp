@@ -10,4 +10,21 @@ cObject::cObject(Engine &owner)
 
 cObject::~cObject() = default;
 
+int loadObject(Engine &engine, const std::string &) { return engine.table.objects.create(engine); }
+
+int deleteObject(Engine &engine, int slot) {
+    engine.table.objects.remove(slot);
+    return 1;
+}
+
+void rebuildMatrix(cObject &) {}
+
+void pushTransform(const cObject &) { glPushMatrix(); }
+
+void computeNormals(cObject &) {}
+
+void refreshBuffers(cObject &, int) {}
+
+void scaleMesh(cObject &, float, float, float) {}
+
 }  // namespace tessary

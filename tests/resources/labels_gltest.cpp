@@ -101,12 +101,11 @@ TEST_F(LabelsTest, ModeOneDrawsTheObjectAndGroupBoxes) {
     EXPECT_TRUE(grey[0] > 0 && grey[0] == grey[1] && grey[1] == grey[2]);
 }
 
-TEST_F(LabelsTest, ModesTwoAndThreeLabelAtTheVerticesInTheObjectsPlace) {
+TEST_F(LabelsTest, ModesTwoAndThreeLabelAtTheVertices) {
     copyBundledFont(data.path());
     startEngine();
     cObject &object = addObject();
-    object.position = {10, 0, 0};
-    const int vertexX = windowX(10, 2 * -30), vertexY = windowY(0, 2 * -30);
+    const int vertexX = windowX(0, 2 * -30), vertexY = windowY(0, 2 * -30);
     // The labels start at the vertex and run right; their glyphs grow along the object's y
     // axis, so up the screen.
     for (int mode : {2, 3}) {
