@@ -1,13 +1,342 @@
-// Scene command dispatch. Main thread.
+// Scene command dispatch: the scene-wide commands and the generic load, delete, new and
+// status commands. Main thread, inside the command ring's poll, between frames.
 #include "core/dispatch.h"
 
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "core/camera.h"
+#include "core/command_match.h"
 #include "core/engine.h"
+#include "core/fade.h"
+#include "core/gl.h"
+#include "core/gl_context.h"
+#include "core/pending_classes.h"
+#include "resources/font.h"
+#include "resources/programs.h"
+#include "resources/screenshot.h"
+#include "resources/texture.h"
+#include "scene/light.h"
+#include "scene/object.h"
+#include "scene/object_commands.h"
 
 namespace tessary {
 
-bool dispatch(Engine &, uint8_t, const char *, const float *, int32_t &result) {
-    result = 0;
+namespace {
+
+// ---- Scene commands (kind 0): a[0..4] are the arguments a1..a5. ----
+
+using SceneHandler = void (*)(Engine &, const float *a);
+
+struct SceneCommand {
+    const char *keyword;
+    SceneHandler run;
+};
+
+bool flag(float value) { return truncateToInt(value) != 0; }
+
+void setDrawMode(Engine &e, const float *a) {
+    e.defaultPrimitive = flag(a[0]) ? GL_TRIANGLES : GL_LINES;
+    for (auto &slot : e.table.objects.slots)
+        if (slot) slot->primitive = e.defaultPrimitive;
+}
+
+void setFogRange(Engine &e, const float *a) {
+    e.fogStart = a[0];
+    e.fogEnd = a[1];
+    applyFog(e);
+}
+
+void resizeWindow(Engine &e, const float *a) {
+    if (e.glContext) resize(e, truncateToInt(a[0]), truncateToInt(a[1]), 0);
+}
+
+void setWantedFps(Engine &e, const float *a) {
+    e.wantFps = truncateToInt(a[0]);
+    e.frameDelay = e.fps = e.frameCounter = 0;
+}
+
+// "shader", "vprog", "fprog": give object a1 the program a2.
+void attachObjectProgram(Engine &e, const float *a, bool fragment) {
+    const int index = truncateToInt(a[0]);
+    const int id = truncateToInt(a[1]);
+    cObject *object = e.table.objects.at(index);
+    if (id != -1 && object) attachProgram(e, *object, fragment, id);
+}
+
+constexpr SceneCommand sceneCommands[] = {
+    {"start", [](Engine &e, const float *) { e.running = true; }},
+    {"stop", [](Engine &e, const float *) { e.running = false; }},
+    {"draw", setDrawMode},
+    {"fogrange", setFogRange},
+    {"fogcolor", [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
+    {"fov", [](Engine &e, const float *a) { setProjection(e, e.nearClip, e.farClip, a[0]); }},
+    {"clip", [](Engine &e, const float *a) { setProjection(e, a[0], a[1], e.fov); }},
+    {"camera", [](Engine &e, const float *a) { setProjection(e, a[0], a[1], a[2]); }},
+    {"color", [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
+    {"fade", fadeCommand},
+    {"size", resizeWindow},
+    {"save", [](Engine &e, const float *) { saveScreenshot(e); }},
+    {"cleanup", [](Engine &e, const float *) { destroyAll(e); }},
+    {"loadfont", [](Engine &e, const float *) { loadFont(e); }},
+    {"swaptex", [](Engine &e, const float *a) { swapTextureNames(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"geometry", [](Engine &e, const float *a) { e.geometryMode = truncateToInt(a[0]); }},
+    {"wantfps", setWantedFps},
+    {"setspin", [](Engine &e, const float *a) { setSpin(e, a[0], a[1]); }},
+    {"spincam", [](Engine &e, const float *a) { spinCamera(e, a[0], a[1]); }},
+    {"position", [](Engine &e, const float *a) { setCameraPosition(e, a[0], a[1], a[2]); }},
+    {"rotation", [](Engine &e, const float *a) { setCameraRotation(e, a[0], a[1], a[2]); }},
+    {"tfilter", [](Engine &e, const float *a) { setTextureFilter(e, truncateToInt(a[0])); }},
+    {"transp", [](Engine &e, const float *a) { e.alphaRef = a[0]; }},
+    {"keybd", [](Engine &e, const float *a) { e.keyboardEnabled = flag(a[0]); }},
+    {"speed", [](Engine &e, const float *a) { e.moveSpeed = a[0], e.turnSpeed = a[1]; }},
+    {"focus", [](Engine &e, const float *a) { e.focus = truncateToInt(a[0]); }},
+    {"collide", [](Engine &e, const float *a) { e.collide = flag(a[0]) ? 1 : 0; }},
+    {"vertical", [](Engine &e, const float *a) { e.vertical = flag(a[0]); }},
+    {"key_rt", [](Engine &e, const float *a) { e.keys.keyRight = truncateToInt(a[0]); }},
+    {"key_lf", [](Engine &e, const float *a) { e.keys.keyLeft = truncateToInt(a[0]); }},
+    {"key_up", [](Engine &e, const float *a) { e.keys.keyUp = truncateToInt(a[0]); }},
+    {"key_dn", [](Engine &e, const float *a) { e.keys.keyDown = truncateToInt(a[0]); }},
+    {"cubemap", [](Engine &e, const float *) { loadCubeMap(e, "CUBEMAP", true); }},
+    {"shader", [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
+    {"vprog", [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
+    {"fprog", [](Engine &e, const float *a) { attachObjectProgram(e, a, true); }},
+    {"shadparm", [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+    {"vpparm", [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+    {"fpparm", [](Engine &e, const float *a) { setProgramParameter(e, true, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+};
+
+bool sceneCommand(Engine &e, const char *name, const float *a) {
+    const SceneCommand *command = matchCommand(sceneCommands, name);
+    if (!command) return false;
+    command->run(e, a);
+    return true;
+}
+
+// ---- Load (kind 50): the first of these files that opens decides what is made. ----
+
+enum class LoadAction { mesh, texture, program };
+
+struct LoadProbe {
+    const char *extension;
+    LoadAction action;
+};
+
+constexpr LoadProbe loadProbes[] = {
+    {"gfx", LoadAction::mesh},      {"3ds", LoadAction::mesh},        {"obj", LoadAction::mesh},
+    {"png", LoadAction::texture},   {"jpg", LoadAction::texture},     {"vp", LoadAction::program},
+    {"fp", LoadAction::program},
+};
+
+bool canOpen(const std::string &path) {
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
+bool loadCommand(Engine &e, const char *name, int32_t &result) {
+    for (const LoadProbe &probe : loadProbes) {
+        if (!canOpen(dataFilePath(e, name, probe.extension))) continue;
+        switch (probe.action) {
+        case LoadAction::mesh:
+            result = loadObject(e, name);
+            break;
+        case LoadAction::texture:
+            result = loadTexture(e, name, GL_REPEAT);
+            break;
+        case LoadAction::program:
+            result = loadProgram(e, name);
+            break;
+        }
+        return true;
+    }
     return false;
+}
+
+// ---- New (kind 52). ----
+
+using GenericHandler = int32_t (*)(Engine &, const float *a);
+
+struct GenericCommand {
+    const char *keyword;
+    GenericHandler run;
+};
+
+// Classes whose modules are still to be built create nothing: a range answers -1, a single
+// instance 0, so later commands address an empty slot and do nothing.
+int32_t noRangeInstance(Engine &, const float *) { return -1; }
+int32_t noSingleInstance(Engine &, const float *) { return 0; }
+
+// A light, free (a1 = -1) or following object a1.
+int32_t newLight(Engine &e, const float *a) {
+    const int slot = createLight(e);
+    if (slot >= 0) e.table.lights.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
+constexpr GenericCommand newCommands[] = {
+    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
+    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
+    {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
+    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
+    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
+};
+
+// ---- Delete (kind 51): a[0] is the index within the class range. ----
+
+// Frees an instance of a class range with what it owns. An index outside the range answers 0.
+template <typename Range>
+int32_t deleteFrom(Range &range, const float *a) {
+    const int index = truncateToInt(a[0]);
+    if (index < 0 || index >= range.capacity) return 0;
+    if (auto *instance = range.at(index)) instance->active = false;
+    range.remove(index);
+    return 1;
+}
+
+template <typename Single>
+int32_t deleteSingle(Single &single) {
+    single.instance.reset();
+    return 1;
+}
+
+int32_t deleteObjectCommand(Engine &e, const float *a) {
+    const int index = truncateToInt(a[0]);
+    if (index < 0 || index >= e.table.objects.capacity) return 0;
+    return deleteObject(e, index);
+}
+
+constexpr GenericCommand deleteCommands[] = {
+    {"cObject", deleteObjectCommand},
+    {"cShadow", [](Engine &e, const float *a) { return deleteFrom(e.table.shadows, a); }},
+    {"cBlur", [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
+    {"cGlow", [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
+    {"cBloom", [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
+    {"cCSG", [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
+    {"cLight", [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
+    {"cFlare", [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
+    {"cWater", [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
+    {"cFluide", [](Engine &e, const float *a) { return deleteFrom(e.table.fluids, a); }},
+    {"cTexgfx", [](Engine &e, const float *a) { return deleteFrom(e.table.texgfx, a); }},
+    {"cParticle", [](Engine &e, const float *a) { return deleteFrom(e.table.particles, a); }},
+    {"cSkybox", [](Engine &e, const float *) { return deleteSingle(e.table.skybox); }},
+    {"cDeform", [](Engine &e, const float *a) { return deleteFrom(e.table.deformers, a); }},
+    {"cFramer", [](Engine &e, const float *a) { return deleteFrom(e.table.framers, a); }},
+    {"cRadio", [](Engine &e, const float *) {
+         e.baker.reset();
+         return 1;
+     }},
+    {"all", [](Engine &e, const float *) { return destroyAll(e) ? 1 : 0; }},
+};
+
+// ---- Status (kind 53): a[0] is the index where one is needed. ----
+
+// The active flag of an instance; 0 for an empty slot or an index outside the range.
+template <typename Range>
+int32_t activeFlag(const Range &range, const float *a) {
+    const auto *instance = range.at(truncateToInt(a[0]));
+    return instance && instance->active ? 1 : 0;
+}
+
+template <typename Single>
+int32_t singleActiveFlag(const Single &single) {
+    return single.instance && single.instance->active ? 1 : 0;
+}
+
+// A stored coordinate of object a1, truncated; 0 for an empty slot.
+template <Vec3 cObject::*field, float Vec3::*axis>
+int32_t objectCoordinate(Engine &e, const float *a) {
+    const cObject *object = e.table.objects.at(truncateToInt(a[0]));
+    return object ? truncateToInt(object->*field.*axis) : 0;
+}
+
+template <Vec3 Engine::*field, float Vec3::*axis>
+int32_t cameraCoordinate(Engine &e, const float *) {
+    return truncateToInt(e.*field.*axis);
+}
+
+constexpr GenericCommand statusCommands[] = {
+    {"cFramer", [](Engine &e, const float *a) { return activeFlag(e.table.framers, a); }},
+    {"cDeform", [](Engine &e, const float *a) { return activeFlag(e.table.deformers, a); }},
+    {"cParticle", [](Engine &e, const float *a) { return activeFlag(e.table.particles, a); }},
+    {"cLight", [](Engine &e, const float *a) {
+         const cLight *light = e.table.lights.at(truncateToInt(a[0]));
+         return light && light->on ? 1 : 0;
+     }},
+    {"cFlare", [](Engine &e, const float *a) { return activeFlag(e.table.flares, a); }},
+    {"cWater", [](Engine &e, const float *a) { return activeFlag(e.table.waters, a); }},
+    {"cFluide", [](Engine &e, const float *a) { return activeFlag(e.table.fluids, a); }},
+    {"cBloom", [](Engine &e, const float *) { return singleActiveFlag(e.table.bloom); }},
+    {"cGlow", [](Engine &e, const float *) { return singleActiveFlag(e.table.glow); }},
+    {"cBlur", [](Engine &e, const float *) { return singleActiveFlag(e.table.blur); }},
+    {"cShadow", [](Engine &e, const float *a) { return activeFlag(e.table.shadows, a); }},
+    {"cCSG", [](Engine &e, const float *a) { return activeFlag(e.table.csgs, a); }},
+    {"cTextgfx", [](Engine &e, const float *a) { return activeFlag(e.table.texgfx, a); }},
+    {"cSkybox", [](Engine &e, const float *) { return singleActiveFlag(e.table.skybox); }},
+    {"cObject", [](Engine &e, const float *a) { return activeFlag(e.table.objects, a); }},
+    {"cObjPX", objectCoordinate<&cObject::position, &Vec3::x>},
+    {"cObjPY", objectCoordinate<&cObject::position, &Vec3::y>},
+    {"cObjPZ", objectCoordinate<&cObject::position, &Vec3::z>},
+    {"cObjRX", objectCoordinate<&cObject::rotation, &Vec3::x>},
+    {"cObjRY", objectCoordinate<&cObject::rotation, &Vec3::y>},
+    {"cObjRZ", objectCoordinate<&cObject::rotation, &Vec3::z>},
+    {"cCamPX", cameraCoordinate<&Engine::cameraTranslation, &Vec3::x>},
+    {"cCamPY", cameraCoordinate<&Engine::cameraTranslation, &Vec3::y>},
+    {"cCamPZ", cameraCoordinate<&Engine::cameraTranslation, &Vec3::z>},
+    {"cCamRX", cameraCoordinate<&Engine::cameraRotation, &Vec3::x>},
+    {"cCamRY", cameraCoordinate<&Engine::cameraRotation, &Vec3::y>},
+    {"cCamRZ", cameraCoordinate<&Engine::cameraRotation, &Vec3::z>},
+    {"keystate", [](Engine &e, const float *a) { return truncateToInt(a[0]) == e.inputState ? 1 : 0; }},
+    {"selection", [](Engine &e, const float *) { return pickCenterObject(e); }},
+};
+
+bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char *name, const float *a,
+                    int32_t &result) {
+    const GenericCommand *command = matchCommand(table, name);
+    if (!command) return false;
+    result = command->run(e, a);
+    return true;
+}
+
+// ---- Class commands (kinds 1..16). ----
+
+enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+
+// The classes' own command tables. A class whose module is still to be built finds its
+// instance's slot empty: recognised, result 0, no effect.
+bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, int32_t &result) {
+    switch (kind) {
+    case kindObject:
+        return handleObjectCommand(e, name, args, result);
+    case kindLight:
+        return handleLightCommand(e, name, args, result);
+    default:
+        result = 0;
+        return true;
+    }
+}
+
+}  // namespace
+
+bool dispatch(Engine &e, uint8_t kind, const char *name, const float args[5], int32_t &result) {
+    result = 0;
+    switch (kind) {
+    case kindScene:
+        return sceneCommand(e, name, args);
+    case kindLoad:
+        return loadCommand(e, name, result);
+    case kindDelete:
+        return genericCommand(deleteCommands, e, name, args, result);
+    case kindNew:
+        return genericCommand(newCommands, e, name, args, result);
+    case kindStatus:
+        return genericCommand(statusCommands, e, name, args, result);
+    default:
+        if (kind >= 1 && kind <= 16) return classCommand(e, kind, name, args, result);
+        return true;  // kinds 17..49 and above 53: recognised, no effect
+    }
 }
 
 }  // namespace tessary

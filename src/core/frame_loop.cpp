@@ -2,12 +2,16 @@
 #include "core/frame_loop.h"
 
 #include "core/engine.h"
+#include "core/fade.h"
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "scene/light.h"
+#include "scene/culling.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -24,12 +28,9 @@ void renderTexgfxTargets(Engine &) {}
 void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
-void placeLights(Engine &) {}
 void drawSkybox(Engine &) {}
-void drawObjects(Engine &, int /*pass*/) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void extractFrustum(Engine &) {}
 void drawFlares(Engine &) {}
 void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}
@@ -37,6 +38,16 @@ void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
 void drawGeometryLabels(Engine &) {}
 void drawBloomAfterSwap(Engine &) {}
+
+// Pass 0: every object that is not a CSG operand. Pass 1: objects with transparent sets.
+void drawObjects(Engine &e, int pass) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        cObject *object = objects.at(i);
+        if (!object) continue;
+        if (pass == 0 ? !object->csgOperand : object->hasTransparency) drawObject(e, *object, pass);
+    }
+}
 
 // Animators, surfaces and deformers advance on every idle pass, drawn or not.
 void runFrameUpdates(Engine &e) {
@@ -207,6 +218,8 @@ void finishFrame(Engine &e) {
     drawBlurCapture(e);
     if (e.geometryMode != 0) drawGeometryOverlay(e);
     glViewport(0, 0, e.windowWidth, e.windowHeight);
+    // The screen fade covers the finished scene; the statistics stay readable above it.
+    drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
     drawBloomAfterSwap(e);

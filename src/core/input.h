@@ -1,5 +1,7 @@
-// Input and camera control: the window procedure. Main thread.
+// Input: the window procedure and the key handler. Main thread.
 #pragma once
+
+#include <cstdint>
 
 namespace platform {
 struct Message;
@@ -11,5 +13,7 @@ struct Engine;
 
 // Handles one window message.
 void windowProcedure(Engine &engine, const platform::Message &message);
+// Acts on a virtual-key code by the key table; the mouse wheel walks through it too.
+void keyAction(Engine &engine, int32_t code);
 
 }  // namespace tessary

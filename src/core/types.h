@@ -11,3 +11,19 @@ struct Vec3 {
 constexpr double degreesToRadians = 3.14159265359 / 180.0;
 
 }  // namespace tessary
+
+#include <cmath>
+#include <cstdint>
+
+namespace tessary {
+
+// A float truncated toward zero to a 32-bit integer. Values outside the integer range
+// saturate and NaN gives 0, where a plain conversion would be undefined.
+inline int32_t truncateToInt(float value) {
+    if (std::isnan(value)) return 0;
+    if (value >= 2147483647.0f) return 2147483647;
+    if (value <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace tessary

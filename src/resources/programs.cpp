@@ -12,3 +12,13 @@ void buildBuiltinPrograms(Engine &engine) {
 }
 
 }  // namespace tessary
+
+namespace tessary {
+
+int loadProgram(Engine &, const std::string &) { return -1; }
+
+void attachProgram(Engine &, cObject &, bool, int) {}
+
+void setProgramParameter(Engine &, bool, int, float, float, float, float) {}
+
+}  // namespace tessary

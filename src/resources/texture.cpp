@@ -12,6 +12,10 @@ int loadCubeMap(Engine &, const std::string &, bool) { return 0; }
 
 int loadBumpPair(Engine &, const std::string &) { return 0; }
 
+void swapTextureNames(Engine &, int, int) {}
+
+void setTextureFilter(Engine &, int) {}
+
 void freeTexture(Engine &engine, int index) {
     if (index < 0 || index >= textureTableSize) return;
     TextureEntry &entry = engine.textures[index];

@@ -20,6 +20,11 @@ int loadCubeMap(Engine &engine, const std::string &name, bool makeGlobal);
 // Loads the emboss height map NAME into entry i and its inverse into i + 1; i, 0 on failure.
 int loadBumpPair(Engine &engine, const std::string &name);
 
+// Exchanges the names and channel counts of two loaded entries.
+void swapTextureNames(Engine &engine, int a, int b);
+// Stores the filter mode 0..6 and derives the anisotropic and trilinear flags.
+void setTextureFilter(Engine &engine, int mode);
+
 // Deletes the entry's GL texture when it has one and is loaded, and clears the entry.
 // Indices above 254 are ignored.
 void freeTexture(Engine &engine, int index);

@@ -1,0 +1,173 @@
+// Scene command dispatch without a GL context: matching, scene-wide settings and the
+// generic new, delete and status commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "command_helper.h"
+#include "core/dispatch.h"
+#include "core/engine.h"
+#include "scene/object.h"
+
+using namespace tessary;
+
+using namespace tessary::testing;
+
+TEST(Dispatch, SceneCommandsMatchTheFirstKeywordContainedInTheName) {
+    struct Row {
+        const char *name;
+        std::initializer_list<float> args;
+        std::function<bool(const Engine &)> effect;
+    };
+    const Row rows[] = {
+        {"restart", {}, [](const Engine &e) { return e.running; }},
+        {"stop", {}, [](const Engine &e) { return !e.running; }},
+        {"drawmode", {0}, [](const Engine &e) { return e.defaultPrimitive == 1; }},
+        {"keybd", {0.5f}, [](const Engine &e) { return !e.keyboardEnabled; }},  // truncated: 0
+        {"keybd", {-2}, [](const Engine &e) { return e.keyboardEnabled; }},
+        {"speed", {2.5f, 0.25f}, [](const Engine &e) { return e.moveSpeed == 2.5f && e.turnSpeed == 0.25f; }},
+        {"focus", {-2.9f}, [](const Engine &e) { return e.focus == -2; }},
+        {"collide", {7}, [](const Engine &e) { return e.collide == 1; }},
+        {"vertical", {0}, [](const Engine &e) { return !e.vertical; }},
+        {"transp", {0.25f}, [](const Engine &e) { return e.alphaRef == 0.25f; }},
+        {"geometry", {3}, [](const Engine &e) { return e.geometryMode == 3; }},
+        {"key_up", {87}, [](const Engine &e) { return e.keys.keyUp == 87; }},
+        {"key_dn", {83}, [](const Engine &e) { return e.keys.keyDown == 83; }},
+        {"key_lf", {65}, [](const Engine &e) { return e.keys.keyLeft == 65; }},
+        {"key_rt", {68}, [](const Engine &e) { return e.keys.keyRight == 68; }},
+        {"position", {1, 2, 3}, [](const Engine &e) {
+             return e.cameraTranslation.x == -1 && e.cameraTranslation.y == -2 && e.cameraTranslation.z == 3;
+         }},
+        {"rotation", {10, 20, 30}, [](const Engine &e) {
+             return e.cameraRotation.x == -10 && e.cameraRotation.y == 20 && e.cameraRotation.z == 30;
+         }},
+    };
+    for (const Row &row : rows) {
+        Engine e;
+        e.running = false;
+        const Sent sent = send(e, kindScene, row.name, row.args);
+        EXPECT_TRUE(sent.recognised) << row.name;
+        EXPECT_EQ(sent.result, 0) << row.name;
+        EXPECT_TRUE(row.effect(e)) << row.name;
+    }
+}
+
+TEST(Dispatch, WantFpsResetsTheFrameCounters) {
+    Engine e;
+    e.frameDelay = 12;
+    e.fps = 40;
+    e.frameCounter = 7;
+    send(e, kindScene, "wantfps", {25});
+    EXPECT_EQ(e.wantFps, 25);
+    EXPECT_EQ(e.frameDelay, 0);
+    EXPECT_EQ(e.fps, 0);
+    EXPECT_EQ(e.frameCounter, 0);
+}
+
+TEST(Dispatch, DrawModeGivesEveryObjectTheNewPrimitive) {
+    Engine e;
+    e.table.objects.create(e);
+    e.table.objects.create(e);
+    send(e, kindScene, "draw", {0});
+    EXPECT_EQ(e.table.objects.at(0)->primitive, 1);
+    EXPECT_EQ(e.table.objects.at(1)->primitive, 1);
+    send(e, kindScene, "draw", {1});
+    EXPECT_EQ(e.table.objects.at(1)->primitive, 4);
+}
+
+TEST(Dispatch, UnknownNamesAreUnrecognised) {
+    struct Row {
+        uint8_t kind;
+        const char *name;
+    };
+    const Row rows[] = {
+        {kindScene, "jump"},       {kindScene, "Start"},   {kindNew, "cObject"},   {kindNew, "light"},
+        {kindDelete, "cRad"},      {kindDelete, "objects"}, {kindStatus, "cTexgfx"}, {kindStatus, "cCamQX"},
+    };
+    for (const Row &row : rows) {
+        Engine e;
+        EXPECT_FALSE(send(e, row.kind, row.name).recognised) << int(row.kind) << " " << row.name;
+    }
+}
+
+TEST(Dispatch, KindsOutsideTheTablesAreRecognisedWithoutEffect) {
+    for (int kind : {17, 33, 49, 54, 99, 255}) {
+        Engine e;
+        const Sent sent = send(e, static_cast<uint8_t>(kind), "anything", {5});
+        EXPECT_TRUE(sent.recognised) << kind;
+        EXPECT_EQ(sent.result, 0) << kind;
+    }
+}
+
+TEST(Dispatch, StatusQueries) {
+    Engine e;
+    const int slot = e.table.objects.create(e);
+    cObject &object = *e.table.objects.at(slot);
+    object.position = {1.9f, -2.9f, -3};
+    object.rotation = {45.5f, 0, -90};
+    object.active = true;
+    e.cameraTranslation = {-7.5f, 0, 12};
+    e.cameraRotation = {0, 33.3f, 0};
+    e.inputState = 38;
+    struct Row {
+        const char *name;
+        float a1;
+        int32_t expected;
+    };
+    const Row rows[] = {
+        {"cObject", 0, 1},   {"cObject", 1, 0},   {"cObjPX", 0, 1},  {"cObjPY", 0, -2},  {"cObjPZ", 0, -3},
+        {"cObjRX", 0, 45},   {"cObjRZ", 0, -90},  {"cObjPX", 5, 0},  {"cObjPX", 500, 0}, {"cCamPX", -1, -7},
+        {"cCamPZ", -1, 12},  {"cCamRY", -1, 33},  {"keystate", 38, 1}, {"keystate", 37, 0},
+        {"cTextgfx", 0, 0},  {"cLight", 9, 0},    {"cFramer", -5, 0}, {"cSkybox", -1, 0},
+    };
+    for (const Row &row : rows) {
+        const Sent sent = send(e, kindStatus, row.name, {row.a1});
+        EXPECT_TRUE(sent.recognised) << row.name;
+        EXPECT_EQ(sent.result, row.expected) << row.name << " " << row.a1;
+    }
+}
+
+TEST(Dispatch, DeleteKeepsTheCountOnePastTheHighestObject) {
+    Engine e;
+    for (int i = 0; i < 10; ++i) e.table.objects.create(e);
+    EXPECT_EQ(send(e, kindDelete, "cObject", {5}).result, 1);
+    EXPECT_EQ(e.table.objects.count, 10) << "slot 9 is still occupied";
+    EXPECT_EQ(e.table.objects.at(5), nullptr);
+    send(e, kindDelete, "cObject", {9});
+    EXPECT_EQ(e.table.objects.count, 9);
+    EXPECT_EQ(send(e, kindDelete, "cObject", {199}).result, 0) << "outside the range";
+    EXPECT_EQ(send(e, kindDelete, "cObject", {-1}).result, 0);
+    EXPECT_EQ(send(e, kindDelete, "cLight", {3}).result, 1) << "an empty slot";
+}
+
+TEST(Dispatch, DeleteAllRunsTheCleanUp) {
+    Engine e;
+    e.table.objects.create(e);
+    const Sent sent = send(e, kindDelete, "all");
+    EXPECT_EQ(sent.result, 1);
+    EXPECT_EQ(e.table.objects.count, 0);
+    EXPECT_EQ(e.table.objects.at(0), nullptr);
+}
+
+TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
+    struct Row {
+        const char *name;
+        int32_t expected;
+    };
+    const Row rows[] = {{"cFlare", -1}, {"cBloom", 0}, {"cRadio", 0}, {"cSkybox", 0}};
+    for (const Row &row : rows) {
+        Engine e;
+        const Sent sent = send(e, kindNew, row.name, {-1});
+        EXPECT_TRUE(sent.recognised) << row.name;
+        EXPECT_EQ(sent.result, row.expected) << row.name;
+    }
+}
+
+TEST(Dispatch, ClassCommandsToEmptySlotsDoNothing) {
+    for (int kind = 1; kind <= 16; ++kind) {
+        Engine e;
+        const Sent sent = send(e, static_cast<uint8_t>(kind), "position", {3, 1, 2, 3});
+        EXPECT_TRUE(sent.recognised) << kind;
+        EXPECT_EQ(sent.result, 0) << kind;
+    }
+}
