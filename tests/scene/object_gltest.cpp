@@ -2,6 +2,7 @@
 // the placement pushTransform applies for each fixed mode.
 #include <cmath>
 
+#include "command_helper.h"
 #include "core/gl.h"
 #include "gl_fixture.h"
 #include "platform/platform.h"
@@ -102,4 +103,21 @@ TEST_F(ObjectGL, PushTransformPlacesByFixedMode) {
         EXPECT_NEAR(m[13], object.matrix[13] + c.offset.y, 1e-5) << "mode " << c.fixedMode;
         EXPECT_NEAR(m[14], object.matrix[14] + c.offset.z, 1e-5) << "mode " << c.fixedMode;
     }
+}
+
+// The load command reaches the OBJ reader, and the buffers it fills are what gets drawn:
+// a red square in front of the camera covers the middle of the window.
+TEST_F(ObjectGL, ALoadedMeshIsDrawnFromItsBuffers) {
+    data.write("square.obj", "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n");
+    startEngine();
+    const int slot = send(*e, kindLoad, "square").result;
+    ASSERT_EQ(slot, 0);
+    send(*e, 1, "position", {0, 0, 0, 40});
+    send(*e, 1, "diffuse", {0, 1, 0, 0});
+    send(*e, 1, "active", {0, 1});
+    runFrames(2);
+    const auto middle = presentedPixel(e->windowWidth / 2, e->windowHeight / 2);
+    EXPECT_EQ(middle[0], 255);
+    EXPECT_EQ(middle[1], 0);
+    EXPECT_EQ(middle[2], 0);
 }
