@@ -41,13 +41,12 @@ void deleteProgram(int32_t &program) {
     program = -1;
 }
 
-// Texture names come from mesh files: only plain names inside the data folder load.
+}  // namespace
+
 bool isDataFileName(const std::string &name) {
     return !name.empty() && name.find_first_of("/\\") == std::string::npos &&
            name.find("..") == std::string::npos;
 }
-
-}  // namespace
 
 cObject::cObject(Engine &owner)
     : matrix{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}, primitive(owner.defaultPrimitive), engine(&owner) {}

@@ -136,6 +136,9 @@ void scaleMesh(cObject &object, float sx, float sy, float sz);
 void setMaterialTextures(cObject &object, FaceSet &faceSet, const std::string &baseName);
 
 // For the mesh readers.
+// Names read from mesh files load only from inside the data folder: false for an empty name
+// and for one holding a path separator or "..".
+bool isDataFileName(const std::string &name);
 // Fills what every reader leaves after its own data: the counts from the arrays, texture
 // coordinates padded with zeros or cut to one pair per vertex, normal arrays sized, every
 // face set's drawIndices a copy of allIndices.

@@ -186,3 +186,12 @@ TEST(ObjectLoad, EngineMeshFileWinsOverObjAndAFailedReaderFallsThrough) {
         EXPECT_TRUE(object.update);
     }
 }
+
+TEST(ObjectTextures, NamesFromMeshFilesStayInsideTheDataFolder) {
+    struct Case {
+        const char *name;
+        bool loads;
+    } cases[] = {{"wood", true},        {"wood_2.final", true}, {"", false},        {"maps/wood", false},
+                 {"maps\\wood", false}, {"..", false},          {"a..b", false},    {"/etc/passwd", false}};
+    for (const Case &c : cases) EXPECT_EQ(isDataFileName(c.name), c.loads) << c.name;
+}
