@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang, AddressSanitizer and UndefinedBehaviorSanitizer) into
-# build-fuzz/ and runs each for FUZZ_SECONDS (default 60) from its seed corpus in
-# fuzz/corpus/NAME/; new inputs collect in build-fuzz/corpus/NAME/.
-# Usage: scripts/fuzz.sh [NAME...]   (NAME: a target without "_fuzz"; default all)
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a while on a
+# copy of its seed corpus (fuzz/corpus/TARGET). New inputs stay in build-fuzz/corpus; a crash
+# is written to build-fuzz/crashes/ and ends the run with a non-zero status: copy it into
+# fuzz/corpus/TARGET so that the corpus regression test keeps it.
+# Usage: scripts/fuzz.sh [seconds per target, default 120] [target ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON \
-  -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-fuzz -j2 --target fuzz_targets
+seconds="${1:-120}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=($(ls fuzz/corpus))
 
-names=("$@")
-if [ ${#names[@]} -eq 0 ]; then
-  for source in fuzz/*_fuzz.cpp; do names+=("$(basename "$source" _fuzz.cpp)"); done
-fi
-for name in "${names[@]}"; do
-  mkdir -p "build-fuzz/corpus/$name"
-  echo "== fuzzing $name for ${FUZZ_SECONDS:-60} s"
-  "build-fuzz/fuzz/${name}_fuzz" -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
-    "build-fuzz/corpus/$name" "fuzz/corpus/$name"
+bash scripts/setup.sh
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j2 --target $(printf '%s_fuzz ' "${targets[@]}")
+
+mkdir -p build-fuzz/crashes
+for target in "${targets[@]}"; do
+  echo "== $target: ${seconds}s"
+  mkdir -p "build-fuzz/corpus/$target"
+  cp -n "fuzz/corpus/$target"/* "build-fuzz/corpus/$target/" 2>/dev/null || true
+  "build-fuzz/fuzz/${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+    -artifact_prefix="build-fuzz/crashes/${target}-" -print_final_stats=1 "build-fuzz/corpus/$target" 2>&1 |
+    grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|artifact" || true
 done
+if [ -n "$(ls -A build-fuzz/crashes)" ]; then
+  echo "crashes:"; ls build-fuzz/crashes
+  exit 1
+fi

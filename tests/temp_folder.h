@@ -1,5 +1,4 @@
-// A fresh folder under the system's temporary folder, removed with its contents; for unit
-// and GL tests alike.
+// A fresh folder under /tmp for a test's files, removed with its contents at the end.
 #pragma once
 
 #include <stdlib.h>
@@ -27,6 +26,10 @@ public:
     const std::string &path() const { return path_; }  // ends in '/'
     void write(const std::string &name, const std::string &contents) const {
         std::ofstream(path_ + name, std::ios::binary) << contents;
+    }
+    std::string read(const std::string &name) const {
+        std::ifstream file(path_ + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
     }
 
 private:
