@@ -118,6 +118,17 @@ void releaseTangentFrame() {
     activeUnit(0);
 }
 
+// Unit 0 dots the normal map with the vector a dot3 program packs into the colour; unit 1,
+// left active, holds the base texture.
+void bindTangentSpaceUnits(const Engine &e, const FaceSet &set) {
+    activeUnit(0);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, glTexture(e, set.normalMap));
+    combine(GL_DOT3_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
+    activeUnit(1);
+    bindOrDisable(glTexture(e, set.baseTexture));
+}
+
 // The bump passes need a light to shine.
 bool bumpLightReady(const Engine &e) { return e.table.lights.count != 0 && firstLightOn(e); }
 
@@ -125,12 +136,7 @@ bool bumpLightReady(const Engine &e) { return e.table.lights.count != 0 && first
 // times the base texture.
 void drawDot3Pass(Engine &e, const cObject &object, const MeshGroup &group, const FaceSet &set) {
     if (!bumpLightReady(e) || e.dot3Program == -1) return;
-    activeUnit(0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, glTexture(e, set.normalMap));
-    combine(GL_DOT3_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
-    activeUnit(1);
-    bindOrDisable(glTexture(e, set.baseTexture));
+    bindTangentSpaceUnits(e, set);
     combine(GL_MODULATE, GL_PREVIOUS_ARB, GL_TEXTURE);
     bindVertexProgram(e, e.dot3Program, 0, 0, 0, 0);
     glColor4fv(set.diffuse);
@@ -149,12 +155,7 @@ void drawDot3Pass(Engine &e, const cObject &object, const MeshGroup &group, cons
 void drawSpecularPass(Engine &e, const cObject &object, const MeshGroup &group, const FaceSet &set) {
     if (!bumpLightReady(e) || e.specularProgram == -1) return;
     glPushAttrib(GL_ALL_ATTRIB_BITS);
-    activeUnit(0);
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, glTexture(e, set.normalMap));
-    combine(GL_DOT3_RGB_ARB, GL_PRIMARY_COLOR_ARB, GL_TEXTURE);
-    activeUnit(1);
-    bindOrDisable(glTexture(e, set.baseTexture));
+    bindTangentSpaceUnits(e, set);
     combine(GL_SUBTRACT_ARB, GL_PREVIOUS_ARB, GL_CONSTANT_ARB);
     glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, object.specularBias);
     glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 4);
