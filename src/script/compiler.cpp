@@ -1,85 +1,76 @@
 // Tree to instructions. Main thread, once per script start-up, after a clean parse.
-// Long left-leaning chains (statement lists, runs of binary operators) are walked with a loop;
+// Operands are read where they live, which keeps two promises of the tree walk it replaces:
+// - evaluation order: a variable read in place is copied into its node before a later operand
+//   that may assign variables is evaluated (the builder marks such nodes);
+// - re-entry: a call inside a function body keeps the values its caller still needs, since
+//   the callee may run the same body (and so the same nodes) again.
+// Long left-leaning chains (statement lists, runs of binary operators) are walked with loops;
 // every other nesting was bounded by the parser's stack, so recursion here stays shallow.
 #include "script/compiler.h"
+
+#include <span>
 
 namespace tessary {
 
 namespace {
 
-struct Emitter {
-    ScriptCode &code;
-    int32_t depth = 0;     // values on the stack at this point of the code
-    int32_t maxDepth = 0;  // the most so far in this body
+// Values that stand for absent operands.
+const float zero = 0.0f;
+const float minusOne = -1.0f;
+
+// Where an operand's value is once its code has run.
+struct Operand {
+    const float *where;  // the value
+    ScriptNode *node;    // the node evaluated (a snapshot goes into its value field)
+    bool inPlace;        // a variable's cell, read where it lives
+    bool temporary;      // a node's value field, which a re-entered body could overwrite
 };
 
-// Change of the stack depth that each instruction makes (calls and posts vary).
-int32_t stackEffect(const Instruction &in) {
-    switch (in.op) {
-    case opPushConstant: case opRead: case opPushZero: case opRandom: case opTime:
-        return 1;
-    case opStoreElement: case opPop: case opJumpIfZero: case opPrint: case opSleep: case opReturn:
-    case opAdd: case opSubtract: case opMultiply: case opDivide: case opRemainder:
-    case opEqual: case opNotEqual: case opGreater: case opLess: case opGreaterEqual: case opLessEqual:
-    case opAnd: case opOr: case opRandomRange:
-        return -1;
-    case opCall:
-        return 1 - in.count;
-    case opPost:
-        return in.operand >= 50 ? -4 : -5;
-    default:
-        return 0;
-    }
-}
+struct OperandSource {
+    ScriptNode *node;     // the expression, or null
+    const float *absent;  // the value when there is no expression
+};
 
-int32_t emit(Emitter &e, Instruction in) {
+struct Emitter {
+    ScriptCode &code;
+    bool inFunction = false;               // compiling a function body
+    std::vector<float *> pending = {};     // temporaries computed and not yet used
+    std::vector<ScriptNode *> chain = {};  // nodes of the left-leaning chains being compiled
+};
+
+Operand temporary(ScriptNode *node) { return {&node->value, node, false, true}; }
+
+int32_t emit(Emitter &e, const Instruction &in) {
     e.code.instructions.push_back(in);
-    e.depth += stackEffect(in);
-    if (e.depth > e.maxDepth) e.maxDepth = e.depth;
     return static_cast<int32_t>(e.code.instructions.size()) - 1;
 }
 
 int32_t here(const Emitter &e) { return static_cast<int32_t>(e.code.instructions.size()); }
 
-void patchJump(Emitter &e, int32_t jump) { e.code.instructions[jump].operand = here(e); }
+void patchJump(Emitter &e, int32_t jump) { e.code.instructions[jump].target = here(e); }
 
-void compileExpression(Emitter &e, ScriptNode *node);
+bool assigns(const ScriptNode *node) { return node && node->assigns; }
 
-void pushConstant(Emitter &e, float value) { emit(e, {.op = opPushConstant, .constant = value}); }
-
-// Reads the variable or element a variable or target node names. A plain variable ignores an
-// index; an array without one reads 0.
-void compileRead(Emitter &e, ScriptNode *target) {
-    ScriptSymbol *symbol = target->symbol;
-    if (!symbol->elements) {
-        emit(e, {.op = opRead, .node = target, .cell = &symbol->value});
-    } else if (target->child1) {
-        compileExpression(e, target->child1);
-        emit(e, {.op = opReadElement, .count = symbol->elementCount, .node = target, .cell = symbol->elements.get()});
-    } else {
-        emit(e, {.op = opPushZero, .node = target});
+// Keeps an operand valid while later operands are compiled: a variable read in place is
+// copied into its node when they may change variables; a temporary is kept across calls.
+void hold(Emitter &e, Operand &operand, bool laterWrites) {
+    if (operand.inPlace && laterWrites) {
+        emit(e, {.op = opCopy, .result = &operand.node->value, .left = operand.where});
+        operand = temporary(operand.node);
     }
+    if (operand.temporary) e.pending.push_back(&operand.node->value);
 }
 
-// Stores the value on top of the stack into target; node receives it. An array index is
-// evaluated here again; an array without one is left unchanged.
-void compileStore(Emitter &e, ScriptNode *target, ScriptNode *node) {
-    ScriptSymbol *symbol = target->symbol;
-    if (!symbol->elements) {
-        emit(e, {.op = opStore, .node = node, .cell = &symbol->value});
-    } else if (target->child1) {
-        compileExpression(e, target->child1);
-        emit(e, {.op = opStoreElement, .count = symbol->elementCount, .node = node, .cell = symbol->elements.get()});
-    } else {
-        emit(e, {.op = opKeep, .node = node});
-    }
+void release(Emitter &e, const Operand &operand) {
+    if (operand.temporary) e.pending.pop_back();
 }
 
-// Binary operators whose left operand may itself be a long chain of binary operators.
 bool isBinary(int32_t kind) {
     return (kind >= nodeEqual && kind <= nodeLessEqual) || (kind >= nodeAdd && kind <= nodeDivide) ||
            kind == nodeRemainder || kind == nodeAnd || kind == nodeOr;
 }
+
+bool isComparison(int32_t kind) { return kind >= nodeEqual && kind <= nodeLessEqual; }
 
 Opcode binaryOpcode(int32_t kind) {
     switch (kind) {
@@ -97,6 +88,12 @@ Opcode binaryOpcode(int32_t kind) {
     case nodeAnd: return opAnd;
     default: return opOr;
     }
+}
+
+// The conditional jump that fuses a comparison with the test of its result.
+Opcode jumpUnless(int32_t comparison) {
+    static_assert(opJumpUnlessLessEqual - opJumpUnlessEqual == nodeLessEqual - nodeEqual);
+    return static_cast<Opcode>(opJumpUnlessEqual + (comparison - nodeEqual));
 }
 
 Opcode unaryOpcode(int32_t kind) {
@@ -141,107 +138,234 @@ int32_t commandKind(int32_t kind) {
     }
 }
 
-// A chain of binary operators down its left operands: the innermost first, then each right
-// operand and operator on the way back up.
-void compileBinaryChain(Emitter &e, ScriptNode *node) {
-    std::vector<ScriptNode *> chain;
-    for (; isBinary(node->kind); node = node->child1) chain.push_back(node);
-    compileExpression(e, node);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        compileExpression(e, (*it)->child2);
-        emit(e, {.op = binaryOpcode((*it)->kind), .node = *it});
+Operand compileValue(Emitter &e, ScriptNode *node);
+
+// Operands evaluated left to right, each kept valid until the last is done; where receives
+// their locations.
+void compileOperands(Emitter &e, std::span<const OperandSource> sources, std::span<const float *> where) {
+    size_t lastAssigning = 0;
+    for (size_t i = 0; i < sources.size(); ++i)
+        if (assigns(sources[i].node)) lastAssigning = i;
+    size_t held = 0;
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const OperandSource &source = sources[i];
+        Operand operand = source.node ? compileValue(e, source.node) : Operand{source.absent, nullptr, false, false};
+        hold(e, operand, i < lastAssigning);
+        if (operand.temporary) held += 1;
+        where[i] = operand.where;
     }
+    e.pending.resize(e.pending.size() - held);
 }
 
-// Arguments left to right; returns their count.
-int32_t compileArguments(Emitter &e, ScriptNode *list) {
-    if (!list || list->kind == nodeEmpty) return 0;
-    int32_t count = 1;
-    for (; list->kind == nodeArgument; list = list->child2, ++count) compileExpression(e, list->child1);
-    compileExpression(e, list);
-    return count;
+// A variable or target read: a plain variable in place (an index is ignored), an array element
+// (0 outside the array), or 0 for an array without an index.
+Operand compileRead(Emitter &e, ScriptNode *target) {
+    ScriptSymbol *symbol = target->symbol;
+    if (!symbol->elements) return {&symbol->value, target, true, false};
+    if (!target->child1) return {&zero, target, false, false};
+    const Operand index = compileValue(e, target->child1);
+    emit(e, {.op = opReadElement, .count = symbol->elementCount, .result = &target->value, .left = index.where,
+             .cell = symbol->elements.get(), .node = target});
+    return temporary(target);
+}
+
+// Stores node's value into the array element that target names, evaluating the index again.
+void storeElementAgain(Emitter &e, ScriptNode *target, ScriptNode *node) {
+    ScriptSymbol *symbol = target->symbol;
+    Operand value = temporary(node);
+    hold(e, value, false);
+    const Operand index = compileValue(e, target->child1);
+    release(e, value);
+    emit(e, {.op = opStoreElement, .count = symbol->elementCount, .result = &node->value, .left = &node->value,
+             .right = index.where, .cell = symbol->elements.get(), .node = node});
+}
+
+// Stores an arithmetic result into a variable in the same instruction that computes it, when
+// the last instruction computed value; false when it did not.
+bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
+    std::vector<Instruction> &instructions = e.code.instructions;
+    if (!value.temporary || instructions.empty()) return false;
+    Instruction &last = instructions.back();
+    if (last.result != value.where || last.op < opAdd || last.op > opDivide) return false;
+    last.op = static_cast<Opcode>(opAddStore + (last.op - opAdd));
+    last.cell = cell;
+    last.node = node;
+    return true;
+}
+
+// The value first, then the target: a variable, an array element (nothing outside the array),
+// or nothing for an array without an index.
+Operand compileAssign(Emitter &e, ScriptNode *node) {
+    ScriptNode *target = node->child1;
+    ScriptSymbol *symbol = target->symbol;
+    if (!symbol->elements || !target->child1) {
+        const Operand value = compileValue(e, node->child2);
+        if (symbol->elements) emit(e, {.op = opCopy, .result = &node->value, .left = value.where});
+        else if (!fuseStore(e, value, &symbol->value, node))
+            emit(e, {.op = opStore, .result = &node->value, .left = value.where, .cell = &symbol->value, .node = node});
+        return temporary(node);
+    }
+    const OperandSource sources[] = {{node->child2, nullptr}, {target->child1, nullptr}};
+    const float *where[2];
+    compileOperands(e, sources, where);
+    emit(e, {.op = opStoreElement, .count = symbol->elementCount, .result = &node->value, .left = where[0],
+             .right = where[1], .cell = symbol->elements.get(), .node = node});
+    return temporary(node);
+}
+
+// Prefix and postfix ++ and --: both yield the new value.
+Operand compileStep(Emitter &e, ScriptNode *node) {
+    ScriptNode *target = node->child1;
+    ScriptSymbol *symbol = target->symbol;
+    const bool up = node->kind == nodeIncrement;
+    if (!symbol->elements) {
+        emit(e, {.op = up ? opIncrementVariable : opDecrementVariable, .result = &node->value, .cell = &symbol->value, .node = node});
+        return temporary(node);
+    }
+    const Operand current = compileRead(e, target);
+    emit(e, {.op = up ? opIncrement : opDecrement, .result = &node->value, .left = current.where});
+    if (target->child1) storeElementAgain(e, target, node);
+    return temporary(node);
+}
+
+// +=, -=, *=, /=, %=: the target's value, then the operand, then the store.
+Operand compileCompound(Emitter &e, ScriptNode *node) {
+    ScriptNode *target = node->child1;
+    ScriptSymbol *symbol = target->symbol;
+    const OperandSource sources[] = {{target, nullptr}, {node->child2, nullptr}};
+    const float *where[2];
+    compileOperands(e, sources, where);
+    emit(e, {.op = binaryOpcode(node->kind), .result = &node->value, .left = where[0], .right = where[1]});
+    if (!symbol->elements) {
+        if (!fuseStore(e, temporary(node), &symbol->value, node))
+            emit(e, {.op = opStore, .result = &node->value, .left = &node->value, .cell = &symbol->value, .node = node});
+    } else if (target->child1) {
+        storeElementAgain(e, target, node);
+    }
+    return temporary(node);
+}
+
+// A chain of binary operators down its left operands: the innermost first, then each right
+// operand and operator on the way back up.
+Operand compileBinaryChain(Emitter &e, ScriptNode *node) {
+    const size_t base = e.chain.size();
+    for (; isBinary(node->kind); node = node->child1) e.chain.push_back(node);
+    Operand left = compileValue(e, node);
+    for (size_t i = e.chain.size(); i-- > base;) {
+        ScriptNode *op = e.chain[i];
+        hold(e, left, assigns(op->child2));
+        const Operand right = compileValue(e, op->child2);
+        release(e, left);
+        emit(e, {.op = binaryOpcode(op->kind), .result = &op->value, .left = left.where, .right = right.where});
+        left = temporary(op);
+    }
+    e.chain.resize(base);
+    return left;
+}
+
+// A call: the arguments left to right; inside a body, the temporaries still pending are kept.
+Operand compileCall(Emitter &e, ScriptNode *node) {
+    std::vector<OperandSource> arguments;
+    ScriptNode *list = node->child1;
+    if (list && list->kind != nodeEmpty) {
+        for (; list->kind == nodeArgument; list = list->child2) arguments.push_back({list->child1, nullptr});
+        arguments.push_back({list, nullptr});
+    }
+    std::vector<const float *> where(arguments.size());
+    compileOperands(e, arguments, where);
+    ScriptCode &code = e.code;
+    const auto first = static_cast<int32_t>(code.operands.size());
+    code.operands.insert(code.operands.end(), where.begin(), where.end());
+    const auto saveFirst = static_cast<int32_t>(code.saves.size());
+    if (e.inFunction) code.saves.insert(code.saves.end(), e.pending.begin(), e.pending.end());
+    emit(e, {.op = opCall, .target = node->symbol->function, .count = static_cast<int32_t>(where.size()), .first = first,
+             .saveFirst = saveFirst, .saveCount = static_cast<int32_t>(code.saves.size()) - saveFirst,
+             .result = &node->value, .node = node});
+    return temporary(node);
+}
+
+// A command with its five arguments; load, delete, new and status wait for the result.
+void compilePost(Emitter &e, ScriptNode *node, std::span<const OperandSource, 5> arguments) {
+    const float *where[5];
+    compileOperands(e, arguments, where);
+    const auto first = static_cast<int32_t>(e.code.operands.size());
+    e.code.operands.insert(e.code.operands.end(), where, where + 5);
+    emit(e, {.op = opPost, .target = commandKind(node->kind), .count = 5, .first = first, .result = &node->value, .node = node});
 }
 
 // Load, delete, new and status: argument 1 is -1 when absent, argument 2 only for new.
-void compileQuery(Emitter &e, ScriptNode *node) {
-    if (node->child1) compileExpression(e, node->child1);
-    else pushConstant(e, -1.0f);
-    if (node->child2) compileExpression(e, node->child2);
-    else pushConstant(e, 0.0f);
-    for (int i = 0; i < 3; ++i) pushConstant(e, 0.0f);
-    emit(e, {.op = opPost, .operand = commandKind(node->kind), .node = node});
+Operand compileQuery(Emitter &e, ScriptNode *node) {
+    const OperandSource arguments[] = {{node->child1, &minusOne}, {node->child2, &zero}, {nullptr, &zero}, {nullptr, &zero}, {nullptr, &zero}};
+    compilePost(e, node, arguments);
+    return temporary(node);
 }
 
-void compileExpression(Emitter &e, ScriptNode *node) {
+Operand compileValue(Emitter &e, ScriptNode *node) {
     if (isBinary(node->kind)) return compileBinaryChain(e, node);
     switch (node->kind) {
     case nodeNumber:
-        return pushConstant(e, node->value);
+        return {&node->value, node, false, false};
     case nodeVariable:
     case nodeTarget:
         return compileRead(e, node);
     case nodeAssign:
-        compileExpression(e, node->child2);
-        return compileStore(e, node->child1, node);
+        return compileAssign(e, node);
     case nodeIncrement:
     case nodeDecrement:
-        compileRead(e, node->child1);
-        emit(e, {.op = node->kind == nodeIncrement ? opIncrement : opDecrement, .node = node});
-        return compileStore(e, node->child1, node);
-    case nodeAddTo:
-    case nodeSubtractFrom:
-    case nodeDivideBy:
-    case nodeMultiplyBy:
-    case nodeRemainderBy:
-        compileRead(e, node->child1);
-        compileExpression(e, node->child2);
-        emit(e, {.op = binaryOpcode(node->kind), .node = node});
-        return compileStore(e, node->child1, node);
+        return compileStep(e, node);
+    case nodeAddTo: case nodeSubtractFrom: case nodeDivideBy: case nodeMultiplyBy: case nodeRemainderBy:
+        return compileCompound(e, node);
     case nodeSin: case nodeCos: case nodeTan: case nodeAsin: case nodeAcos: case nodeAtan: case nodeSqrt:
-    case nodeNegate: case nodeNot: case nodeInt:
-        compileExpression(e, node->child1);
-        emit(e, {.op = unaryOpcode(node->kind), .node = node});
-        return;
-    case nodeRandom:
-        if (!node->child1) {
-            emit(e, {.op = opRandom, .node = node});
-            return;
-        }
-        compileExpression(e, node->child1);
-        compileExpression(e, node->child2);
-        emit(e, {.op = opRandomRange, .node = node});
-        return;
-    case nodeTime:
-        emit(e, {.op = opTime, .node = node});
-        return;
-    case nodeCall: {
-        const int32_t count = compileArguments(e, node->child1);
-        emit(e, {.op = opCall, .operand = node->symbol->function, .count = count, .node = node});
-        return;
+    case nodeNegate: case nodeNot: case nodeInt: {
+        const Operand operand = compileValue(e, node->child1);
+        emit(e, {.op = unaryOpcode(node->kind), .result = &node->value, .left = operand.where});
+        return temporary(node);
     }
+    case nodeRandom: {
+        if (!node->child1) {
+            emit(e, {.op = opRandom, .result = &node->value});
+            return temporary(node);
+        }
+        const OperandSource sources[] = {{node->child1, nullptr}, {node->child2, nullptr}};
+        const float *where[2];
+        compileOperands(e, sources, where);
+        emit(e, {.op = opRandomRange, .result = &node->value, .left = where[0], .right = where[1]});
+        return temporary(node);
+    }
+    case nodeTime:
+        emit(e, {.op = opTime, .result = &node->value});
+        return temporary(node);
+    case nodeCall:
+        return compileCall(e, node);
     case nodeLoad: case nodeDelete: case nodeNew: case nodeStatus:
         return compileQuery(e, node);
     default:
-        return pushConstant(e, 0.0f);
+        return {&zero, node, false, false};
     }
+}
+
+// A condition's jump to where the code goes on when it is false (to be patched); comparisons
+// test and jump in one step.
+int32_t compileBranch(Emitter &e, ScriptNode *condition) {
+    if (isComparison(condition->kind)) {
+        const OperandSource sources[] = {{condition->child1, nullptr}, {condition->child2, nullptr}};
+        const float *where[2];
+        compileOperands(e, sources, where);
+        return emit(e, {.op = jumpUnless(condition->kind), .result = &condition->value, .left = where[0], .right = where[1]});
+    }
+    const Operand value = compileValue(e, condition);
+    return emit(e, {.op = opJumpIfZero, .left = value.where});
 }
 
 void compileStatement(Emitter &e, ScriptNode *node);
 
 // A statement list: the earlier statements hang off child1, so walk down, then run upwards.
 void compileSequence(Emitter &e, ScriptNode *node) {
-    std::vector<ScriptNode *> chain;
-    for (; node->kind == nodeSequence; node = node->child1) chain.push_back(node);
+    const size_t base = e.chain.size();
+    for (; node->kind == nodeSequence; node = node->child1) e.chain.push_back(node);
     compileStatement(e, node);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) compileStatement(e, (*it)->child2);
-}
-
-void compileCommand(Emitter &e, ScriptNode *node) {
-    for (ScriptNode *operand : {node->child1, node->child2, node->child3, node->child4, node->child5}) {
-        if (operand) compileExpression(e, operand);
-        else pushConstant(e, 0.0f);
-    }
-    emit(e, {.op = opPost, .operand = commandKind(node->kind), .node = node});
+    for (size_t i = e.chain.size(); i-- > base;) compileStatement(e, e.chain[i]->child2);
+    e.chain.resize(base);
 }
 
 void compileStatement(Emitter &e, ScriptNode *node) {
@@ -250,46 +374,38 @@ void compileStatement(Emitter &e, ScriptNode *node) {
     case nodeSequence:
         return compileSequence(e, node);
     case nodeExpressionStatement:
-        compileExpression(e, node->child1);
-        emit(e, {.op = opPop});
+        compileValue(e, node->child1);
         return;
     case nodePrint:
         if (!node->child1) {
             emit(e, {.op = opPrintText, .node = node});
             return;
         }
-        compileExpression(e, node->child1);
-        emit(e, {.op = opPrint, .node = node});
+        emit(e, {.op = opPrint, .left = compileValue(e, node->child1).where});
         return;
     case nodeWhile: {
         const int32_t top = here(e);
-        compileExpression(e, node->child1);
-        const int32_t exit = emit(e, {.op = opJumpIfZero});
+        const int32_t exit = compileBranch(e, node->child1);
         compileStatement(e, node->child2);
-        emit(e, {.op = opJump, .operand = top});
+        emit(e, {.op = opJump, .target = top});
         return patchJump(e, exit);
     }
     case nodeFor: {
-        compileExpression(e, node->child1);
-        emit(e, {.op = opPop});
+        compileValue(e, node->child1);
         const int32_t top = here(e);
-        compileExpression(e, node->child2);
-        const int32_t exit = emit(e, {.op = opJumpIfZero});
+        const int32_t exit = compileBranch(e, node->child2);
         compileStatement(e, node->child4);
-        compileExpression(e, node->child3);
-        emit(e, {.op = opPop});
-        emit(e, {.op = opJump, .operand = top});
+        compileValue(e, node->child3);
+        emit(e, {.op = opJump, .target = top});
         return patchJump(e, exit);
     }
     case nodeIf: {
-        compileExpression(e, node->child1);
-        const int32_t skip = emit(e, {.op = opJumpIfZero});
+        const int32_t skip = compileBranch(e, node->child1);
         compileStatement(e, node->child2);
         return patchJump(e, skip);
     }
     case nodeIfElse: {
-        compileExpression(e, node->child1);
-        const int32_t toElse = emit(e, {.op = opJumpIfZero});
+        const int32_t toElse = compileBranch(e, node->child1);
         compileStatement(e, node->child2);
         const int32_t toEnd = emit(e, {.op = opJump});
         patchJump(e, toElse);
@@ -297,22 +413,24 @@ void compileStatement(Emitter &e, ScriptNode *node) {
         return patchJump(e, toEnd);
     }
     case nodeSleep:
-        compileExpression(e, node->child1);
-        emit(e, {.op = opSleep, .node = node});
+        emit(e, {.op = opSleep, .left = compileValue(e, node->child1).where});
         return;
     case nodeExit:
         emit(e, {.op = opExit});
         return;
     case nodeReturn:
-        compileExpression(e, node->child1);
-        emit(e, {.op = opReturn});
+        emit(e, {.op = opReturn, .left = compileValue(e, node->child1).where});
         return;
     case nodeObjectCommand: case nodeDeformCommand: case nodeSceneCommand: case nodeSkyboxCommand:
     case nodeFlareCommand: case nodeLightCommand: case nodeWaterCommand: case nodeBloomCommand:
     case nodeBlurCommand: case nodeShadowCommand: case nodeCsgCommand: case nodeGlowCommand:
     case nodeFluideCommand: case nodeFramerCommand: case nodeTexgfxCommand: case nodeParticleCommand:
     case nodeRadioCommand:
-        return compileCommand(e, node);
+    {
+        const OperandSource arguments[] = {{node->child1, &zero}, {node->child2, &zero}, {node->child3, &zero},
+                                           {node->child4, &zero}, {node->child5, &zero}};
+        return compilePost(e, node, arguments);
+    }
     default:  // empty and error statements do nothing
         return;
     }
@@ -322,32 +440,31 @@ void compileStatement(Emitter &e, ScriptNode *node) {
 
 ScriptCode compileScript(ScriptProgram &program) {
     ScriptCode code;
+    // About one instruction per node.
+    code.instructions.reserve(program.nodeCount + 1);
     // Number the defined functions first, so that calls compiled before a body know it.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
         symbol->function = -1;
         if (symbol->kind != symbolFunction || !symbol->body) continue;
         symbol->function = static_cast<int32_t>(code.functions.size());
-        code.functions.push_back({symbol, 0, 0, {}});
+        code.functions.push_back({symbol, 0, {}, {}});
+        for (ScriptSymbol *parameter : symbol->parameters) code.functions.back().parameters.push_back(&parameter->value);
     }
     // A body's locals: every scalar symbol of its scope, parameters included.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
         if (symbol->scope && symbol->scope->function >= 0 && !symbol->elements)
             code.functions[symbol->scope->function].locals.push_back(&symbol->value);
     }
-
     Emitter main{code};
     if (program.root) compileStatement(main, program.root);
     emit(main, {.op = opEnd});
-    code.stackNeed = main.maxDepth;
 
     for (ScriptFunction &function : code.functions) {
-        Emitter body{code};
+        Emitter body{code, true};
         function.entry = here(body);
         compileStatement(body, function.symbol->body);
         // Falling off the end of a body returns 0.
-        pushConstant(body, 0.0f);
-        emit(body, {.op = opReturn});
-        function.stackNeed = body.maxDepth;
+        emit(body, {.op = opReturn, .left = &zero});
     }
     return code;
 }

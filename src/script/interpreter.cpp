@@ -72,21 +72,25 @@ void sleepScript(float milliseconds) {
     platform::sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0u);
 }
 
-// Builds the command of a scene statement from its five arguments and posts it.
-int32_t postStatement(ScriptSession &session, const Instruction &in, const float *args) {
+// Builds the command of a scene statement from its five operands and posts it.
+int32_t postStatement(ScriptSession &session, const Instruction &in) {
     CommandSlot command;
-    command.kind.store(static_cast<uint8_t>(in.operand), std::memory_order_relaxed);
+    command.kind.store(static_cast<uint8_t>(in.target), std::memory_order_relaxed);
     std::strncpy(command.name, in.node->symbol->name.get(), commandNameSize - 1);
-    std::memcpy(command.args, args, sizeof command.args);
-    return postCommand(session.ring, command, in.operand >= 50, session.runFlag);
+    const float *const *operand = &session.code.operands[in.first];
+    for (int i = 0; i < 5; ++i) command.args[i] = *operand[i];
+    return postCommand(session.ring, command, in.target >= 50, session.runFlag);
 }
 
 struct CallFrame {
-    const Instruction *returnTo;      // the instruction after the call
-    ScriptNode *call;                 // the call node, which receives the result
-    const ScriptFunction *function;   // the function running
-    size_t savedAt;                   // where the caller's values of its locals start in `saved`
+    const Instruction *returnTo;     // the instruction after the call
+    const Instruction *call;         // the call, which receives the result
+    const ScriptFunction *function;  // the function running
+    size_t savedAt;                  // where the values kept for the caller start in `saved`
 };
+
+// Most arguments a call passes through a buffer on the stack; more go through the heap.
+constexpr int32_t stackArguments = 8;
 
 }  // namespace
 
@@ -94,208 +98,231 @@ void runScript(ScriptSession &session) {
     const ScriptCode &code = session.code;
     const std::atomic<bool> &runFlag = session.runFlag;
     uint32_t randomState = session.randomSeed;
-    std::vector<float> stack(static_cast<size_t>(code.stackNeed) + 1);
     std::vector<CallFrame> frames;
-    std::vector<float> saved;  // callers' values of the locals of the calls in progress
+    std::vector<float> saved;      // callers' temporaries and locals while calls run, up to savedTop
+    size_t savedTop = 0;
+    std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
     const Instruction *const start = code.instructions.data();
-    const Instruction *pc = start;
-    float *sp = stack.data();  // next free place on the value stack
 
-    for (;;) {
-        const Instruction &in = *pc++;
-        switch (in.op) {
-        case opPushConstant:
-            *sp++ = in.constant;
-            break;
-        case opRead:
-            *sp++ = in.node->value = *in.cell;
-            break;
-        case opReadElement: {
-            const int32_t i = truncateToInt(sp[-1]);
-            sp[-1] = in.node->value = static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell[i] : 0.0f;
-            break;
-        }
-        case opPushZero:
-            *sp++ = in.node->value = 0.0f;
-            break;
-        case opStore:
-            *in.cell = in.node->value = sp[-1];
-            break;
-        case opStoreElement: {
-            const int32_t i = truncateToInt(*--sp);
-            if (static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count)) in.cell[i] = sp[-1];
-            in.node->value = sp[-1];
-            break;
-        }
-        case opKeep:
-            in.node->value = sp[-1];
-            break;
-        case opPop:
-            --sp;
-            break;
-        case opAdd:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] + sp[0];
-            break;
-        case opSubtract:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] - sp[0];
-            break;
-        case opMultiply:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] * sp[0];
-            break;
-        case opDivide:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] / sp[0];
-            break;
-        case opRemainder:
-            --sp;
-            sp[-1] = in.node->value = remainderOf(sp[-1], sp[0]);
-            break;
-        case opEqual:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] == sp[0] ? 1.0f : 0.0f;
-            break;
-        case opNotEqual:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] != sp[0] ? 1.0f : 0.0f;
-            break;
-        case opGreater:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] > sp[0] ? 1.0f : 0.0f;
-            break;
-        case opLess:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] < sp[0] ? 1.0f : 0.0f;
-            break;
-        case opGreaterEqual:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] >= sp[0] ? 1.0f : 0.0f;
-            break;
-        case opLessEqual:
-            --sp;
-            sp[-1] = in.node->value = sp[-1] <= sp[0] ? 1.0f : 0.0f;
-            break;
-        case opAnd:
-            --sp;
-            sp[-1] = in.node->value = isTrue(sp[-1]) && isTrue(sp[0]) ? 1.0f : 0.0f;
-            break;
-        case opOr:
-            --sp;
-            sp[-1] = in.node->value = isTrue(sp[-1]) || isTrue(sp[0]) ? 1.0f : 0.0f;
-            break;
-        case opNegate:
-            sp[-1] = in.node->value = -sp[-1];
-            break;
-        case opNot:
-            sp[-1] = in.node->value = isTrue(sp[-1]) ? 0.0f : 1.0f;
-            break;
-        case opInt:
-            sp[-1] = in.node->value = static_cast<float>(truncateToInt(sp[-1]));
-            break;
-        case opIncrement:
-            sp[-1] = in.node->value = sp[-1] + 1.0f;
-            break;
-        case opDecrement:
-            sp[-1] = in.node->value = sp[-1] - 1.0f;
-            break;
-        case opSin: case opCos: case opTan: case opAsin: case opAcos: case opAtan: case opSqrt:
-            sp[-1] = in.node->value = mathFunction(in.op, sp[-1]);
-            break;
-        case opRandom:
-            *sp++ = in.node->value = static_cast<float>(nextRandom(randomState)) / 32767.0f;
-            break;
-        case opRandomRange:
-            --sp;
-            sp[-1] = in.node->value = randomInRange(randomState, sp[-1], sp[0]);
-            break;
-        case opTime:
-            *sp++ = in.node->value = static_cast<float>(platform::tick());
-            break;
-        case opJump:
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            pc = start + in.operand;
-            break;
-        case opJumpIfZero:
-            if (*--sp == 0.0f) pc = start + in.operand;
-            break;
-        case opCall: {
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            sp -= in.count;
-            if (in.operand < 0) {
-                // Not a defined function: the call yields 0.
-                *sp++ = in.node->value = 0.0f;
-                break;
-            }
-            const ScriptFunction &function = code.functions[in.operand];
-            if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
-                const std::string text = "script error\nfunction calls nested deeper than " +
-                                         std::to_string(maxCallDepth) + ": '" + function.symbol->name.get() + "'";
-                platform::messageBox(engineTitle, text.c_str());
-                return;
-            }
-            const size_t used = static_cast<size_t>(sp - stack.data());
-            const size_t needed = used + in.count + static_cast<size_t>(function.stackNeed) + 1;
-            if (needed > stack.size()) {
-                stack.resize(std::max(needed, stack.size() * 2));
-                sp = stack.data() + used;
-            }
-            // Each call starts with its locals at 0; the caller's values come back on return.
-            frames.push_back({pc, in.node, &function, saved.size()});
-            for (float *cell : function.locals) {
-                saved.push_back(*cell);
-                *cell = 0.0f;
-            }
-            // Arguments by value into the parameters, in declaration order.
-            const std::vector<ScriptSymbol *> &parameters = function.symbol->parameters;
-            const size_t bound = std::min(parameters.size(), static_cast<size_t>(in.count));
-            for (size_t i = 0; i < bound; ++i) parameters[i]->value = sp[i];
-            pc = start + function.entry;
-            break;
-        }
-        case opReturn: {
-            const float result = *--sp;
-            // A return outside any function ends the script.
-            if (frames.empty()) return;
-            const CallFrame frame = frames.back();
-            frames.pop_back();
-            const std::vector<float *> &locals = frame.function->locals;
-            for (size_t i = 0; i < locals.size(); ++i) *locals[i] = saved[frame.savedAt + i];
-            saved.resize(frame.savedAt);
-            *sp++ = frame.call->value = result;
-            pc = frame.returnTo;
-            break;
-        }
-        case opEnd:
-            return;
-        case opPrint:
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            showPrint(*--sp);
-            break;
-        case opPrintText:
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            showPrintText(in.node->symbol);
-            break;
-        case opSleep:
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            sleepScript(*--sp);
-            break;
-        case opExit:
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            // The whole process ends at once; buffered output goes out first.
-            std::fflush(nullptr);
-            std::_Exit(0);
-        case opPost: {
-            if (!runFlag.load(std::memory_order_relaxed)) return;
-            sp -= 5;
-            const int32_t result = postStatement(session, in, sp);
-            in.node->value = in.operand >= 50 ? static_cast<float>(result) : 0.0f;
-            if (in.operand >= 50) *sp++ = in.node->value;
-            break;
-        }
-        }
+    // One handler per opcode, in Opcode order. Each ends by jumping straight to the handler of
+    // the next instruction (threaded dispatch: one indirect jump per handler, no range check).
+    static const void *const handlers[] = {
+        &&copy, &&store, &&readElement, &&storeElement, &&add, &&subtract, &&multiply, &&divide,
+        &&remainder, &&addStore, &&subtractStore, &&multiplyStore, &&divideStore, &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual, &&logicalAnd,
+        &&logicalOr, &&negate, &&logicalNot, &&toInt, &&increment, &&decrement, &&math, &&math, &&math,
+        &&math, &&math, &&math, &&math, &&incrementVariable, &&decrementVariable, &&random, &&randomRange,
+        &&time, &&jump, &&jumpIfZero, &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
+        &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual, &&call, &&leave, &&end,
+        &&print, &&printText, &&sleep, &&exit, &&post};
+    static_assert(std::size(handlers) == opPost + 1);
+
+    const Instruction *in = start;
+    goto *handlers[in->op];
+
+copy:
+    *in->result = *in->left;
+    goto *handlers[(++in)->op];
+store:
+    *in->cell = *in->result = *in->left;
+    goto *handlers[(++in)->op];
+readElement: {
+    const int32_t i = truncateToInt(*in->left);
+    *in->result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in->count) ? in->cell[i] : 0.0f;
+    goto *handlers[(++in)->op];
+}
+storeElement: {
+    const int32_t i = truncateToInt(*in->right);
+    const float value = *in->left;
+    if (static_cast<uint32_t>(i) < static_cast<uint32_t>(in->count)) in->cell[i] = value;
+    *in->result = value;
+    goto *handlers[(++in)->op];
+}
+add:
+    *in->result = *in->left + *in->right;
+    goto *handlers[(++in)->op];
+subtract:
+    *in->result = *in->left - *in->right;
+    goto *handlers[(++in)->op];
+multiply:
+    *in->result = *in->left * *in->right;
+    goto *handlers[(++in)->op];
+divide:
+    *in->result = *in->left / *in->right;
+    goto *handlers[(++in)->op];
+remainder:
+    *in->result = remainderOf(*in->left, *in->right);
+    goto *handlers[(++in)->op];
+addStore:
+    *in->cell = in->node->value = *in->result = *in->left + *in->right;
+    goto *handlers[(++in)->op];
+subtractStore:
+    *in->cell = in->node->value = *in->result = *in->left - *in->right;
+    goto *handlers[(++in)->op];
+multiplyStore:
+    *in->cell = in->node->value = *in->result = *in->left * *in->right;
+    goto *handlers[(++in)->op];
+divideStore:
+    *in->cell = in->node->value = *in->result = *in->left / *in->right;
+    goto *handlers[(++in)->op];
+equal:
+    *in->result = *in->left == *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+notEqual:
+    *in->result = *in->left != *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+greater:
+    *in->result = *in->left > *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+less:
+    *in->result = *in->left < *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+greaterEqual:
+    *in->result = *in->left >= *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+lessEqual:
+    *in->result = *in->left <= *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+logicalAnd:
+    *in->result = isTrue(*in->left) && isTrue(*in->right) ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+logicalOr:
+    *in->result = isTrue(*in->left) || isTrue(*in->right) ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+negate:
+    *in->result = -*in->left;
+    goto *handlers[(++in)->op];
+logicalNot:
+    *in->result = isTrue(*in->left) ? 0.0f : 1.0f;
+    goto *handlers[(++in)->op];
+toInt:
+    *in->result = static_cast<float>(truncateToInt(*in->left));
+    goto *handlers[(++in)->op];
+increment:
+    *in->result = *in->left + 1.0f;
+    goto *handlers[(++in)->op];
+decrement:
+    *in->result = *in->left - 1.0f;
+    goto *handlers[(++in)->op];
+math:
+    *in->result = mathFunction(in->op, *in->left);
+    goto *handlers[(++in)->op];
+incrementVariable:
+    *in->result = *in->cell += 1.0f;
+    goto *handlers[(++in)->op];
+decrementVariable:
+    *in->result = *in->cell -= 1.0f;
+    goto *handlers[(++in)->op];
+random:
+    *in->result = static_cast<float>(nextRandom(randomState)) / 32767.0f;
+    goto *handlers[(++in)->op];
+randomRange:
+    *in->result = randomInRange(randomState, *in->left, *in->right);
+    goto *handlers[(++in)->op];
+time:
+    *in->result = static_cast<float>(platform::tick());
+    goto *handlers[(++in)->op];
+jump:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    in = start + in->target;
+    goto *handlers[in->op];
+jumpIfZero:
+    in = *in->left == 0.0f ? start + in->target : in + 1;
+    goto *handlers[in->op];
+jumpUnlessEqual:
+    in = (*in->result = *in->left == *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessNotEqual:
+    in = (*in->result = *in->left != *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessGreater:
+    in = (*in->result = *in->left > *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessLess:
+    in = (*in->result = *in->left < *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessGreaterEqual:
+    in = (*in->result = *in->left >= *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessLessEqual:
+    in = (*in->result = *in->left <= *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+call: {
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    if (in->target < 0) {
+        // Not a defined function: the call yields 0.
+        *in->result = 0.0f;
+        goto *handlers[(++in)->op];
     }
+    const ScriptFunction &function = code.functions[in->target];
+    if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
+        const std::string text = "script error\nfunction calls nested deeper than " + std::to_string(maxCallDepth) +
+                                 ": '" + function.symbol->name.get() + "'";
+        platform::messageBox(engineTitle, text.c_str());
+        return;
+    }
+    // The arguments are read first: they may live in cells the call is about to reset.
+    float fewArguments[stackArguments];
+    float *arguments = fewArguments;
+    if (in->count > stackArguments) {
+        manyArguments.resize(static_cast<size_t>(in->count));
+        arguments = manyArguments.data();
+    }
+    for (int32_t i = 0; i < in->count; ++i) arguments[i] = *code.operands[in->first + i];
+    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + function.locals.size();
+    if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
+    frames.push_back({in + 1, in, &function, savedTop});
+    for (int32_t i = 0; i < in->saveCount; ++i) saved[savedTop++] = *code.saves[in->saveFirst + i];
+    // Each call starts with its locals at 0; the caller's values come back on return.
+    for (float *cell : function.locals) {
+        saved[savedTop++] = *cell;
+        *cell = 0.0f;
+    }
+    // Arguments by value into the parameters, in declaration order.
+    const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
+    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = arguments[i];
+    in = start + function.entry;
+    goto *handlers[in->op];
+}
+leave: {
+    const float result = *in->left;
+    // A return outside any function ends the script.
+    if (frames.empty()) return;
+    const CallFrame &frame = frames.back();
+    const Instruction &call = *frame.call;
+    savedTop = frame.savedAt;
+    const float *kept = &saved[savedTop];
+    for (int32_t i = 0; i < call.saveCount; ++i) *code.saves[call.saveFirst + i] = *kept++;
+    for (float *cell : frame.function->locals) *cell = *kept++;
+    *call.result = result;
+    in = frame.returnTo;
+    frames.pop_back();
+    goto *handlers[in->op];
+}
+end:
+    return;
+print:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    showPrint(*in->left);
+    goto *handlers[(++in)->op];
+printText:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    showPrintText(in->node->symbol);
+    goto *handlers[(++in)->op];
+sleep:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    sleepScript(*in->left);
+    goto *handlers[(++in)->op];
+exit:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    // The whole process ends at once; buffered output goes out first.
+    std::fflush(nullptr);
+    std::_Exit(0);
+post: {
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    const int32_t result = postStatement(session, *in);
+    *in->result = in->target >= 50 ? static_cast<float>(result) : 0.0f;
+    goto *handlers[(++in)->op];
+}
 }
 
 }  // namespace tessary

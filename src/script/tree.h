@@ -94,6 +94,7 @@ struct ScriptNode {
     float value;                   // literal, or the result of the latest evaluation
     ScriptSymbol *symbol;          // variable, array, function or name; may be null
     ScriptNode *child1, *child2, *child3, *child4, *child5;  // roles per kind; may be null
+    bool assigns;                  // evaluating it may assign a variable (set when built)
 };
 
 enum SymbolKind : int32_t { symbolVariable = 0, symbolArray = 2, symbolFunction = 3 };
@@ -113,10 +114,13 @@ struct ScriptSymbol {
 
 // One parsed script: the tree's root, the symbol table and the storage of both.
 struct ScriptProgram {
+    static constexpr size_t nodesPerBlock = 4096;
+
     ScriptNode *root = nullptr;            // the top statement list; null after a failed parse
     ScriptSymbol *firstSymbol = nullptr;   // the symbol table, in creation order
     ScriptSymbol *lastSymbol = nullptr;
-    std::deque<ScriptNode> nodes;          // every node (stable addresses)
+    std::vector<std::unique_ptr<ScriptNode[]>> nodeBlocks;  // every node, in blocks (stable addresses)
+    size_t nodeCount = 0;                  // nodes made so far
     std::deque<ScriptSymbol> symbols;      // every symbol (stable addresses)
 
     // Symbol lookup by scope and name; the list above keeps the order.

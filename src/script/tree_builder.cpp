@@ -45,6 +45,14 @@ int32_t countArguments(const ScriptNode *list) {
     return count;
 }
 
+// Kinds whose evaluation assigns a variable, directly or through a call's body.
+bool assignsItself(int32_t kind) {
+    return kind == nodeAssign || kind == nodeIncrement || kind == nodeDecrement ||
+           (kind >= nodeAddTo && kind <= nodeMultiplyBy) || kind == nodeRemainderBy || kind == nodeCall;
+}
+
+bool assignsThrough(const ScriptNode *child) { return child && child->assigns; }
+
 }  // namespace
 
 void beginParse(ParseResult &result) {
@@ -57,7 +65,15 @@ void setRoot(ScriptNode *root) { state.program->root = root; }
 
 ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, ScriptNode *child3,
                      ScriptNode *child4) {
-    return &state.program->nodes.emplace_back(ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr});
+    const bool assigns = assignsItself(kind) || assignsThrough(child1) || assignsThrough(child2) ||
+                         assignsThrough(child3) || assignsThrough(child4);
+    ScriptProgram &program = *state.program;
+    const size_t slot = program.nodeCount % ScriptProgram::nodesPerBlock;
+    if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
+    program.nodeCount += 1;
+    ScriptNode *node = &program.nodeBlocks.back()[slot];
+    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns};
+    return node;
 }
 
 ScriptNode *makeSymbolNode(NodeKind kind, ScriptSymbol *symbol, ScriptNode *child1, ScriptNode *child2) {
@@ -80,10 +96,10 @@ ScriptNode *makeIf(ScriptNode *condition, ScriptNode *then, ScriptNode *otherwis
 ScriptNode *makeCommand(NodeKind kind, ScriptSymbol *name, ScriptNode *a, ScriptNode *b, ScriptNode *c,
                         ScriptNode *d, ScriptNode *e) {
     checkCommandName(name);
-    ScriptNode *node = makeSymbolNode(kind, name, a, b);
-    node->child3 = c;
-    node->child4 = d;
+    ScriptNode *node = makeNode(kind, a, b, c, d);
+    node->symbol = name;
     node->child5 = e;
+    node->assigns = node->assigns || assignsThrough(e);
     return node;
 }
 

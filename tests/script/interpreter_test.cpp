@@ -61,6 +61,38 @@ TEST(Interpreter, Semantics) {
     }
 }
 
+TEST(Interpreter, OperandsAreTakenInEvaluationOrder) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const Case cases[] = {
+        {"v = 5; x = v + (v = 1);", 6},
+        {"v = 5; x = v + v++;", 11},
+        {"v = 5; x = v - v-- - v;", -3},
+        {"x = 5; x += x++;", 11},
+        {"v = 1; if (v < (v = 5)) x = 1;", 1},
+        {"v = 2; x = (v && (v = 0)) * 10 + v;", 0},
+        {"array a[3]; i = 2; a[i--] = i; x = a[1];", 2},
+        {"function sub(a, b) { return a - b; } i = 5; x = sub(i, i++);", -1},
+        {"function twice(a) { return a * 2; } v = 3; x = v + twice(v = 10);", 23},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
+}
+
+TEST(Interpreter, ARecursiveCallKeepsTheValuesItsCallerHolds) {
+    // After a nested definition a body names globals, itself included: n is global here.
+    struct Case {
+        const char *script;
+        float r;
+    };
+    const Case cases[] = {
+        {"function f() { function z() { } n = n - 1; if (n > 0) return n * 10 + f(); return 0; } n = 3; r = f();", 30},
+        {"function f() { function z() { } n = n - 1; if (n > 0) return n + f(); return 0; } n = 3; r = f();", 3},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "r"), c.r) << c.script;
+}
+
 TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
     const auto session = run(
         "array a[3];\n"
@@ -80,11 +112,14 @@ TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
 }
 
 TEST(Interpreter, NodesKeepTheirLatestValue) {
-    const auto session = run("i = 5; j = i++;");
-    const ScriptNode *increment = session->program->root->child2->child1->child2;
-    ASSERT_EQ(increment->kind, nodeIncrement);
+    const auto session = run("i = 5; j = i++ * 2 + 1;");
+    const ScriptNode *assign = session->program->root->child2->child1;
+    ASSERT_EQ(assign->kind, nodeAssign);
+    const ScriptNode *add = assign->child2, *multiply = add->child1, *increment = multiply->child1;
+    EXPECT_EQ(assign->value, 13);
+    EXPECT_EQ(add->value, 13);
+    EXPECT_EQ(multiply->value, 12);
     EXPECT_EQ(increment->value, 6);
-    EXPECT_EQ(increment->child1->value, 5) << "the target node holds the value read";
 }
 
 TEST(Interpreter, RandomRanges) {
@@ -192,7 +227,8 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         "g = load(\"house\", 2);\n"
         "s = new cShadow(1, 2);\n"
         "d = delete cObject;\n"
-        "q = status cObject(3);\n",
+        "q = status cObject(3);\n"
+        "v = 7; object v position (v, v = 2, v);\n",
         received, -1);
     struct Expected {
         int kind;
@@ -203,7 +239,7 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         {1, "position", {0, 1, 2, 3, 0}},  {0, "fogcolor", {0.5, 0.25, 1, 0, 0}}, {6, "color", {2, 1, 2, 3, 0}},
         {10, "lmsize", {64, 0, 0, 0, 0}},  {7, "sky", {0, 0, 0, 0, 0}},            {0, "stop", {0, 0, 0, 0, 0}},
         {50, "house", {-1, 0, 0, 0, 0}},   {50, "house", {2, 0, 0, 0, 0}},         {52, "cShadow", {1, 2, 0, 0, 0}},
-        {51, "cObject", {-1, 0, 0, 0, 0}}, {53, "cObject", {3, 0, 0, 0, 0}},
+        {51, "cObject", {-1, 0, 0, 0, 0}}, {53, "cObject", {3, 0, 0, 0, 0}},    {1, "position", {7, 7, 2, 2, 0}},
     };
     ASSERT_EQ(received.size(), std::size(expected));
     for (size_t i = 0; i < received.size(); ++i) {
