@@ -1,5 +1,5 @@
 // The interpreter's loop over the compiled instructions. Script thread. Owns nothing beyond
-// its value stack, its call frames and the saved locals of the calls in progress.
+// its call frames and the values kept for the callers of the calls in progress.
 #include "script/interpreter.h"
 
 #include <cmath>
