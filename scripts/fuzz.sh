@@ -1,25 +1,32 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets (clang; AddressSanitizer and UndefinedBehaviorSanitizer) into
-# build-fuzz/ and runs every target of tests/fuzz/ for the given number of seconds (default 60)
-# on its committed seed corpus tests/fuzz/corpus/NAME/, with tests/fuzz/NAME.dict when present.
-# New inputs go to a scratch folder, so the committed corpus stays small; a crash leaves its
-# input in build-fuzz/ and ends the script with a non-zero status.
+# Builds the libFuzzer targets with clang into build-fuzz/ and runs each for a while on a
+# copy of its seed corpus (fuzz/corpus/TARGET), with the dictionary fuzz/TARGET.dict if any. New inputs stay in build-fuzz/corpus; a crash
+# is written to build-fuzz/crashes/ and ends the run with a non-zero status: copy it into
+# fuzz/corpus/TARGET so that the corpus regression test keeps it.
+# Usage: scripts/fuzz.sh [seconds per target, default 120] [target ...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds="${1:-120}"
+shift || true
+targets=("$@")
+[ ${#targets[@]} -eq 0 ] && targets=($(ls fuzz/corpus))
+
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON >/dev/null
-cmake --build build-fuzz -j"$(nproc)"
-for source in tests/fuzz/*_fuzz.cpp; do
-  name=$(basename "$source" .cpp)
-  corpus=tests/fuzz/corpus/$name
-  mkdir -p "$corpus"
-  options=(-max_total_time="$seconds" -max_len=4096 -artifact_prefix=build-fuzz/"$name"- -print_final_stats=1)
-  [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
-  scratch=$(mktemp -d)
-  echo "== $name for $seconds s"
-  status=0
-  build-fuzz/tests/fuzz/"$name" "${options[@]}" "$scratch" "$corpus" || status=$?
-  rm -rf "$scratch"
-  [ "$status" -eq 0 ] || exit "$status"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSARY_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
+cmake --build build-fuzz -j2 --target $(printf '%s_fuzz ' "${targets[@]}")
+
+mkdir -p build-fuzz/crashes
+for target in "${targets[@]}"; do
+  echo "== $target: ${seconds}s"
+  mkdir -p "build-fuzz/corpus/$target"
+  cp -n "fuzz/corpus/$target"/* "build-fuzz/corpus/$target/" 2>/dev/null || true
+  dictionary=()
+  [ -f "fuzz/$target.dict" ] && dictionary=(-dict="fuzz/$target.dict")
+  "build-fuzz/fuzz/${target}_fuzz" "${dictionary[@]}" -max_total_time="$seconds" -max_len=65536 -rss_limit_mb=2048 \
+    -artifact_prefix="build-fuzz/crashes/${target}-" -print_final_stats=1 "build-fuzz/corpus/$target" 2>&1 |
+    grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss|ERROR|SUMMARY|artifact" || true
 done
+if [ -n "$(ls -A build-fuzz/crashes)" ]; then
+  echo "crashes:"; ls build-fuzz/crashes
+  exit 1
+fi

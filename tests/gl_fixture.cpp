@@ -4,28 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 #include "core/frame_loop.h"
 #include "core/gl.h"
 
 namespace tessary::testing {
-
-TempFolder::TempFolder() {
-    char pattern[] = "/tmp/tessary-test-XXXXXX";
-    const char *made = mkdtemp(pattern);
-    path_ = std::string(made ? made : "/tmp") + "/";
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TempFolder::write(const std::string &name, const std::string &contents) const {
-    std::ofstream(path_ + name, std::ios::binary) << contents;
-}
 
 void EngineTest::startEngine() {
     RunOptions options;

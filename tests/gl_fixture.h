@@ -9,20 +9,9 @@
 #include <string>
 
 #include "core/engine.h"
+#include "temp_folder.h"
 
 namespace tessary::testing {
-
-// A fresh folder under the system's temporary folder, removed with its contents.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string &path() const { return path_; }  // ends in '/'
-    void write(const std::string &name, const std::string &contents) const;
-
-private:
-    std::string path_;
-};
 
 class EngineTest : public ::testing::Test {
 protected:

@@ -19,6 +19,7 @@
 #include "resources/texture.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/object_commands.h"
 
 namespace tessary {
 
@@ -168,9 +169,16 @@ struct GenericCommand {
 int32_t noRangeInstance(Engine &, const float *) { return -1; }
 int32_t noSingleInstance(Engine &, const float *) { return 0; }
 
+// A light, free (a1 = -1) or following object a1.
+int32_t newLight(Engine &e, const float *a) {
+    const int slot = createLight(e);
+    if (slot >= 0) e.table.lights.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
 constexpr GenericCommand newCommands[] = {
     {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
-    {"cLight", noRangeInstance},    {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
+    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
     {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
     {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
@@ -207,7 +215,7 @@ constexpr GenericCommand deleteCommands[] = {
     {"cGlow", [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
     {"cBloom", [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
     {"cCSG", [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
-    {"cLight", [](Engine &e, const float *a) { return deleteFrom(e.table.lights, a); }},
+    {"cLight", [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
     {"cFlare", [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
     {"cWater", [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
     {"cFluide", [](Engine &e, const float *a) { return deleteFrom(e.table.fluids, a); }},
@@ -253,7 +261,10 @@ constexpr GenericCommand statusCommands[] = {
     {"cFramer", [](Engine &e, const float *a) { return activeFlag(e.table.framers, a); }},
     {"cDeform", [](Engine &e, const float *a) { return activeFlag(e.table.deformers, a); }},
     {"cParticle", [](Engine &e, const float *a) { return activeFlag(e.table.particles, a); }},
-    {"cLight", [](Engine &e, const float *a) { return activeFlag(e.table.lights, a); }},
+    {"cLight", [](Engine &e, const float *a) {
+         const cLight *light = e.table.lights.at(truncateToInt(a[0]));
+         return light && light->on ? 1 : 0;
+     }},
     {"cFlare", [](Engine &e, const float *a) { return activeFlag(e.table.flares, a); }},
     {"cWater", [](Engine &e, const float *a) { return activeFlag(e.table.waters, a); }},
     {"cFluide", [](Engine &e, const float *a) { return activeFlag(e.table.fluids, a); }},
@@ -291,11 +302,20 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-// The classes' own command tables join here as their modules land; until then a command
-// finds its instance's slot empty: recognised, result 0, no effect.
-bool classCommand(Engine &, uint8_t, const char *, const float *, int32_t &result) {
-    result = 0;
-    return true;
+enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+
+// The classes' own command tables. A class whose module is still to be built finds its
+// instance's slot empty: recognised, result 0, no effect.
+bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, int32_t &result) {
+    switch (kind) {
+    case kindObject:
+        return handleObjectCommand(e, name, args, result);
+    case kindLight:
+        return handleLightCommand(e, name, args, result);
+    default:
+        result = 0;
+        return true;
+    }
 }
 
 }  // namespace

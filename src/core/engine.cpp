@@ -196,7 +196,10 @@ bool destroyAll(Engine &e) {
         freeSlot(t.objects, i);
         freeSlot(t.framers, i);
     }
-    for (int i = 0; i < t.lights.capacity; ++i) freeSlot(t.lights, i);
+    for (int i = 0; i < t.lights.capacity; ++i) {
+        if (const cLight *light = t.lights.at(i)) glDisable(light->glLight);
+        freeSlot(t.lights, i);
+    }
 
     t.objects.count = t.shadows.count = t.flares.count = t.csgs.count = t.lights.count = 0;
     t.waters.count = t.fluids.count = t.texgfx.count = t.particles.count = 0;

@@ -8,7 +8,10 @@
 #include "core/input.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "scene/light.h"
+#include "scene/culling.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -25,19 +28,43 @@ void renderTexgfxTargets(Engine &) {}
 void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
-void placeLights(Engine &) {}
 void drawSkybox(Engine &) {}
-void drawObjects(Engine &, int /*pass*/) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void extractFrustum(Engine &) {}
 void drawFlares(Engine &) {}
 void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}
 void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
-void drawGeometryLabels(Engine &) {}
 void drawBloomAfterSwap(Engine &) {}
+void drawAnimatorPaths(Engine &) {}
+
+// The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
+// of every object; 4 the animators' paths.
+void drawGeometryLabels(Engine &e) {
+    if (e.geometryMode == 4) {
+        drawAnimatorPaths(e);
+        return;
+    }
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        const cObject *object = objects.at(i);
+        if (!object) continue;
+        if (e.geometryMode == 1) drawGroupBoxes(e, *object);
+        else if (e.geometryMode == 2) drawVertexLabels(e, *object);
+        else if (e.geometryMode == 3) drawFaceLabels(e, *object);
+    }
+}
+
+// Pass 0: every object that is not a CSG operand. Pass 1: objects with transparent sets.
+void drawObjects(Engine &e, int pass) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        cObject *object = objects.at(i);
+        if (!object) continue;
+        if (pass == 0 ? !object->csgOperand : object->hasTransparency) drawObject(e, *object, pass);
+    }
+}
 
 // Animators, surfaces and deformers advance on every idle pass, drawn or not.
 void runFrameUpdates(Engine &e) {

@@ -1,13 +1,30 @@
-// The bitmap font and overlay text. Main thread.
+// The bitmap font and overlay text: the font image "FONT" with its glyph file "FONT.fnt",
+// text drawn as one textured quad per character with additive blending, the statistics
+// line and the labels of the debug geometry overlay. Main thread.
 #pragma once
 
 namespace tessary {
 
 struct Engine;
+struct cObject;
+struct CornerBox;
 
-// (Re)loads the font image "FONT" and its glyph file "FONT.fnt" from the data folder.
+// (Re)loads the font image and its glyph and kerning tables from the data folder.
 void loadFont(Engine &engine);
-// The statistics line of the 2D overlay.
+// Draws text at (x, y, z) in the current modelview, glyph pixels scaled by (scaleX, scaleY);
+// y grows downwards through the glyphs. Nothing without a glyph table.
+void drawText(Engine &engine, float x, float y, float z, float scaleX, float scaleY, const char *text, float r,
+              float g, float b, float a);
+// The statistics line(s) of the 2D overlay.
 void drawStatistics(Engine &engine);
+
+// Geometry overlay mode 1: the boxes of the object and its groups, with group numbers.
+void drawGroupBoxes(Engine &engine, const cObject &object);
+// Mode 2: "group-vertex" at every vertex of every visible group.
+void drawVertexLabels(Engine &engine, const cObject &object);
+// Mode 3: "group,set,triangle" at the first corner of every drawn triangle.
+void drawFaceLabels(Engine &engine, const cObject &object);
+// The twelve edges of a box as five line strips, untextured and without depth test.
+void drawBoxEdges(const CornerBox &box);
 
 }  // namespace tessary

@@ -44,8 +44,11 @@ struct FaceSet {
     int16_t envTexture = 0;             // environment (sphere) map
     int16_t lightMap = 0;
     bool transparent = false;           // drawn in the transparent pass
-    std::vector<int32_t> lightMapCorners;  // 4 per triangle corner (12 per triangle), or empty
+    std::vector<int32_t> lightMapCorners;  // s, t, r, q per triangle corner (12 per triangle), or empty
     GLuint indexBuffer = 0;             // element buffer holding drawIndices
+    // Base texture name read from a mesh file (empty: none). The engine mesh writer falls
+    // back to it when no texture of that name could be loaded, so a rewrite keeps the name.
+    std::string textureName;
 };
 
 // One object of the source file.
@@ -109,6 +112,8 @@ struct cObject {
     std::string name;             // the name the object was loaded by
 };
 
+constexpr int maxGroupVertices = 65535;  // indices are 16-bit
+
 // Creates an object in the first empty slot 0..198 and loads its mesh by name; the slot,
 // also when no mesh could be read, or -1 when every slot is taken.
 int loadObject(Engine &engine, const std::string &name);
@@ -126,7 +131,21 @@ void createBuffers(cObject &object);
 void refreshBuffers(cObject &object, int mode);
 void deleteBuffers(cObject &object);
 void scaleMesh(cObject &object, float sx, float sy, float sz);
-// Assigns a face set's textures from a base name (empty: none).
+// Assigns a face set's textures from a base name. A name that is empty or not a plain
+// name inside the data folder (a path separator or "..") assigns none.
 void setMaterialTextures(cObject &object, FaceSet &faceSet, const std::string &baseName);
+
+// For the mesh readers.
+// Names read from mesh files load only from inside the data folder: false for an empty name
+// and for one holding a path separator or "..".
+bool isDataFileName(const std::string &name);
+// Fills what every reader leaves after its own data: the counts from the arrays, texture
+// coordinates padded with zeros or cut to one pair per vertex, normal arrays sized, every
+// face set's drawIndices a copy of allIndices.
+void completeGroup(MeshGroup &group);
+// Hands read groups to the object.
+void installGroups(cObject &object, std::vector<MeshGroup> &&groups);
+// setMaterialTextures for every face set that names a texture.
+void loadFaceSetTextures(cObject &object);
 
 }  // namespace tessary

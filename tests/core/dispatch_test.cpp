@@ -171,3 +171,23 @@ TEST(Dispatch, ClassCommandsToEmptySlotsDoNothing) {
         EXPECT_EQ(sent.result, 0) << kind;
     }
 }
+
+TEST(Dispatch, ProgramCommandsChooseTheirTargetByName) {
+    struct Row {
+        const char *name;
+        int32_t vertex, fragment;
+    };
+    const Row rows[] = {{"shader", 7, -1}, {"vprog", 7, -1}, {"fprog", -1, 7}, {"myfprog", -1, 7}};
+    for (const Row &row : rows) {
+        Engine e;
+        e.table.objects.create(e);
+        send(e, kindScene, row.name, {0, 7});
+        EXPECT_EQ(e.table.objects.at(0)->vertexProgram, row.vertex) << row.name;
+        EXPECT_EQ(e.table.objects.at(0)->fragmentProgram, row.fragment) << row.name;
+    }
+    Engine e;
+    e.table.objects.create(e);
+    send(e, kindScene, "shader", {0, -1});
+    send(e, kindScene, "shader", {199, 7});
+    EXPECT_EQ(e.table.objects.at(0)->vertexProgram, -1) << "id -1 and objects outside the range do nothing";
+}

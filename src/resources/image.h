@@ -1,0 +1,43 @@
+// Images read from the data folder into plain pixel buffers, and the pixel operations the
+// texture manager applies before upload (mirroring, flipping, mipmap halving).
+// Any thread; never calls GL. Each Image owns its pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+struct Engine;
+
+// Tightly packed pixels, bottom row first; red, green, blue (and alpha) or luminance.
+struct Image {
+    std::vector<uint8_t> pixels;  // channels x width x height bytes
+    int32_t width = 0;            // pixels
+    int32_t height = 0;           // pixels
+    int32_t channels = 0;         // bytes per pixel: 1 luminance, 3 RGB, 4 RGBA
+};
+
+// True when NAME names a file directly inside the data folder: no path separator, no "..".
+bool isPlainDataName(const std::string &name);
+
+// Reads the image NAME (the "png" file, else the "jpg" file) from the data folder, converts
+// other bit depths to 8-bit luminance, RGB or RGBA, and rescales it to power-of-two sides
+// (64..4096, at most the engine's textureSizeCap when that is positive). False, with an
+// empty image, when no such file can be read or decoded.
+bool readImage(const Engine &engine, const std::string &name, Image &image);
+
+// Reverses the pixel order within every row (channel order kept).
+void mirrorRows(Image &image);
+// Reverses the order of the rows.
+void flipRows(Image &image);
+// Replaces every byte by 255 minus itself.
+void invertBytes(Image &image);
+
+// The next mipmap level of a tightly packed image, as GLU's mipmap builder makes it: each
+// side halved (not below 1), each output the rounded mean of the 2 x 2 inputs it covers,
+// or along a side of 1 the truncated mean of 2.
+void halveImage(const uint8_t *pixels, int width, int height, int channels, std::vector<uint8_t> &half);
+
+}  // namespace tessary

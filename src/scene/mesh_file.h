@@ -1,0 +1,34 @@
+// The engine mesh file ("gfx"): an object's groups and face sets as held in memory, with
+// vertex and face normals, light-map corners and texture names. Version 2.0 is written;
+// version 1 (no normals) is read and rewritten; both byte orders are read.
+// Any thread for parseMeshFile; the others on the main thread (they load textures).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "scene/object.h"
+
+namespace tessary {
+
+// Parses a mesh file from the file's current position to its end. False when the minor
+// version is not 0 or the file is truncated or inconsistent (counts larger than the data,
+// indices outside their group, more than maxGroupVertices vertices in a group): groups are
+// then left empty. major receives the version major; below 2 the normals are zero.
+bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major);
+
+// Reads the mesh file into the object, loads the face sets' textures and light maps, and
+// rewrites a version 1 file as version 2.0 with computed normals. False when the file cannot
+// be read or is rejected; the object then keeps no groups.
+bool readMeshFile(cObject &object, const std::string &path);
+
+// Replaces the last three characters of path by "gfx" and writes the object there as
+// version 2.0. False when the file cannot be written. Names longer than 255 bytes are cut.
+bool writeMeshFile(const cObject &object, std::string &path);
+
+// The light map of a face set: "%s_%d%d_LITE" with the object's name, the group index and
+// the face-set index.
+std::string lightMapName(const std::string &objectName, int group, int faceSet);
+
+}  // namespace tessary

@@ -1,0 +1,232 @@
+// Object commands. Main thread, between frames. Group, face-set and vertex numbers outside
+// the object's arrays are ignored.
+#include "scene/object_commands.h"
+
+#include <algorithm>
+
+#include "core/command_match.h"
+#include "core/engine.h"
+#include "scene/object.h"
+
+namespace tessary {
+
+namespace {
+
+using ObjectHandler = void (*)(Engine &, cObject &, const float *a);
+
+struct ObjectCommand {
+    const char *keyword;
+    ObjectHandler run;
+};
+
+int toInt(float value) { return truncateToInt(value); }
+
+template <typename Fn>
+void forEachFaceSet(cObject &object, Fn fn) {
+    for (MeshGroup &group : object.groups)
+        for (FaceSet &set : group.faceSets) fn(group, set);
+}
+
+MeshGroup *groupAt(cObject &object, int index) {
+    return index >= 0 && index < static_cast<int>(object.groups.size()) ? &object.groups[index] : nullptr;
+}
+
+FaceSet *faceSetAt(cObject &object, float group, float set) {
+    MeshGroup *g = groupAt(object, toInt(group));
+    const int s = toInt(set);
+    return g && s >= 0 && s < static_cast<int>(g->faceSets.size()) ? &g->faceSets[s] : nullptr;
+}
+
+// Vertex i of group 0, or null.
+Vec3 *vertexAt(cObject &object, float index) {
+    MeshGroup *g = groupAt(object, 0);
+    const int i = toInt(index);
+    return g && i >= 0 && i < static_cast<int>(g->positions.size()) ? &g->positions[i] : nullptr;
+}
+
+bool isLoadedTexture(const Engine &e, int index) {
+    return index >= 0 && index < textureTableSize && e.textures[index].loaded;
+}
+
+template <float (FaceSet::*color)[4]>
+void setEveryColor(Engine &, cObject &object, const float *a) {
+    forEachFaceSet(object, [a](MeshGroup &, FaceSet &set) {
+        (set.*color)[0] = a[0];
+        (set.*color)[1] = a[1];
+        (set.*color)[2] = a[2];
+    });
+}
+
+void blend(Engine &, cObject &object, const float *a) {
+    forEachFaceSet(object, [&object, a](MeshGroup &, FaceSet &set) {
+        set.diffuse[3] = a[0];
+        if (a[0] < 1) set.transparent = true;
+    });
+    if (a[0] < 1) object.hasTransparency = true;
+}
+
+// The texture role of "deftex": 1 environment, 2 light map, 3 bump, 4 normal, else base.
+int16_t FaceSet::*textureRole(int role) {
+    switch (role) {
+    case 1: return &FaceSet::envTexture;
+    case 2: return &FaceSet::lightMap;
+    case 3: return &FaceSet::bumpTexture;
+    case 4: return &FaceSet::normalMap;
+    default: return &FaceSet::baseTexture;
+    }
+}
+
+void setTextureRole(Engine &e, cObject &object, int texture, int role) {
+    if (!isLoadedTexture(e, texture)) return;
+    int16_t FaceSet::*field = textureRole(role);
+    for (MeshGroup &group : object.groups) {
+        if (group.texCoordCount == 0) continue;
+        for (FaceSet &set : group.faceSets) set.*field = static_cast<int16_t>(texture);
+    }
+}
+
+void setFaceSetTexture(Engine &e, cObject &object, const float *a) {
+    FaceSet *set = faceSetAt(object, a[0], a[1]);
+    if (set && isLoadedTexture(e, toInt(a[2]))) set->baseTexture = static_cast<int16_t>(toInt(a[2]));
+}
+
+// "matcolr" .. "matcola": one diffuse component of one face set; -1 keeps it.
+template <int component>
+void setFaceSetColor(Engine &, cObject &object, const float *a) {
+    FaceSet *set = faceSetAt(object, a[0], a[1]);
+    if (!set || a[2] == -1) return;
+    set->diffuse[component] = a[2];
+    if (component == 3 && a[2] < 1) {
+        set->transparent = true;
+        object.hasTransparency = true;
+    }
+}
+
+void setCulling(Engine &, cObject &object, const float *a) {
+    const int mode = toInt(a[0]);
+    if (mode == 0 && object.frontFace != GL_CCW) {
+        object.frontFace = GL_CCW;
+        computeNormals(object);
+    } else if (mode == 1 && object.frontFace != GL_CW) {
+        object.frontFace = GL_CW;
+        computeNormals(object);
+    } else {
+        object.cullTest = false;
+        object.frontFace = 2;
+    }
+}
+
+void setBlendMode(Engine &, cObject &object, const float *a) {
+    const int index = toInt(a[0]);
+    if (index == -1) {
+        for (MeshGroup &group : object.groups) group.blendMode = toInt(a[1]);
+    } else if (MeshGroup *group = groupAt(object, index)) {
+        group->blendMode = toInt(a[1]);
+    }
+}
+
+void place(Engine &, cObject &object, const float *a) {
+    object.position = {a[0], a[1], -a[2]};
+    rebuildMatrix(object);
+    object.update = true;
+}
+
+void rotate(Engine &, cObject &object, const float *a) {
+    object.rotation = {a[0], a[1], -a[2]};
+    rebuildMatrix(object);
+    object.update = true;
+}
+
+template <float Vec3::*axis>
+void setVertexCoordinate(Engine &, cObject &object, const float *a) {
+    if (Vec3 *vertex = vertexAt(object, a[0])) vertex->*axis = a[1];
+}
+
+// "x_array" .. "z_array": the coordinate of vertices a1 .. a2 - 1 of group 0.
+template <float Vec3::*axis>
+void setVertexRange(Engine &, cObject &object, const float *a) {
+    MeshGroup *group = groupAt(object, 0);
+    if (!group) return;
+    const int count = static_cast<int>(group->positions.size());
+    const int first = std::max(toInt(a[0]), 0);
+    const int end = std::min(toInt(a[1]), count);
+    for (int i = first; i < end; ++i) group->positions[i].*axis = a[2];
+}
+
+void attachObjectProgram(Engine &e, cObject &object, bool fragment, float id) {
+    const int program = toInt(id);
+    if (program <= -1) return;
+    if (fragment && e.fragmentPrograms) object.fragmentProgram = program;
+    if (!fragment && e.vertexPrograms) object.vertexProgram = program;
+}
+
+constexpr ObjectCommand objectCommands[] = {
+    {"active", [](Engine &, cObject &o, const float *a) {
+         refreshBuffers(o, 0);
+         o.active = toInt(a[0]) != 0;
+     }},
+    {"update", [](Engine &, cObject &o, const float *) { o.update = true; }},
+    {"diffuse", setEveryColor<&FaceSet::diffuse>},
+    {"ambient", setEveryColor<&FaceSet::ambient>},
+    {"specular", setEveryColor<&FaceSet::specular>},
+    {"blend", blend},
+    {"alpha", [](Engine &, cObject &o, const float *a) { o.hasTransparency = a[0] != 0; }},
+    {"lighted", [](Engine &, cObject &o, const float *a) { o.unlit = a[0] == 0; }},
+    {"smooth", [](Engine &, cObject &o, const float *a) { o.smoothShading = a[0] != 0; }},
+    {"fog", [](Engine &, cObject &o, const float *a) { o.fogged = a[0] != 0; }},
+    {"drawmode", [](Engine &, cObject &o, const float *a) { o.primitive = a[0] != 0 ? GL_TRIANGLES : GL_LINES; }},
+    {"lmmode", [](Engine &, cObject &o, const float *a) { o.lightMapModulate = a[0] != 0; }},
+    {"envmode", [](Engine &, cObject &o, const float *a) { o.envAdd = a[0] != 0; }},
+    {"bumplevel", [](Engine &, cObject &o, const float *a) { o.bumpLevel = a[0]; }},
+    {"texture", [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), 0); }},
+    {"deftex", [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), toInt(a[1])); }},
+    {"mattex", setFaceSetTexture},
+    {"matcolr", setFaceSetColor<0>},
+    {"matcolg", setFaceSetColor<1>},
+    {"matcolb", setFaceSetColor<2>},
+    {"matcola", setFaceSetColor<3>},
+    {"cull", setCulling},
+    {"test", [](Engine &, cObject &o, const float *a) { o.cullTest = a[0] != 0; }},
+    {"mask", [](Engine &, cObject &o, const float *a) { o.depthWrite = a[0] != 0; }},
+    {"transp", [](Engine &, cObject &o, const float *a) { o.alphaTest = a[0] != 0; }},
+    {"border", [](Engine &, cObject &o, const float *a) { o.border = toInt(a[0]); }},
+    {"tmode", setBlendMode},
+    {"range", [](Engine &, cObject &, const float *) {}},
+    {"position", place},
+    {"rotation", rotate},
+    {"scale", [](Engine &, cObject &o, const float *a) { scaleMesh(o, a[0], a[0], a[0]); }},
+    {"matrix", [](Engine &, cObject &o, const float *a) {
+         o.useScale = a[0] != 0;
+         o.scale = {a[1], a[2], a[3]};
+     }},
+    {"fixed", [](Engine &, cObject &o, const float *a) { o.fixedMode = static_cast<int16_t>(toInt(a[0])); }},
+    {"lmreset", [](Engine &, cObject &o, const float *) {
+         forEachFaceSet(o, [](MeshGroup &, FaceSet &set) { set.lightMapCorners.clear(); });
+     }},
+    {"vertex", [](Engine &, cObject &o, const float *a) {
+         if (Vec3 *vertex = vertexAt(o, a[0])) *vertex = {a[1], a[2], a[3]};
+     }},
+    {"x_value", setVertexCoordinate<&Vec3::x>},
+    {"y_value", setVertexCoordinate<&Vec3::y>},
+    {"z_value", setVertexCoordinate<&Vec3::z>},
+    {"x_array", setVertexRange<&Vec3::x>},
+    {"y_array", setVertexRange<&Vec3::y>},
+    {"z_array", setVertexRange<&Vec3::z>},
+    {"shader", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
+    {"vprog", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
+    {"fprog", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, true, a[0]); }},
+};
+
+}  // namespace
+
+bool handleObjectCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
+    result = 0;
+    cObject *object = e.table.objects.at(truncateToInt(args[0]));
+    if (!object) return true;
+    const ObjectCommand *command = matchCommand(objectCommands, name);
+    if (!command) return false;
+    command->run(e, *object, args + 1);
+    return true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,24 @@
+// Object rendering: an object's face sets drawn from buffer objects with their materials,
+// textures, light maps, environment and cube maps, and the dot3, specular and emboss passes.
+// Main thread, GL context current.
+#pragma once
+
+namespace tessary {
+
+struct Engine;
+struct cObject;
+struct MeshGroup;
+struct FaceSet;
+
+// Pass 0 draws the face sets that are not transparent, pass 1 the transparent ones.
+// Expects the vertex, normal and texture-coordinate arrays and 2D texturing enabled and
+// blending off. Leaves 2D texturing on, blending and alpha test off, depth writes on and
+// unit 0 active with GL_MODULATE. False when the object is inactive or unseen.
+bool drawObject(Engine &engine, cObject &object, int pass);
+// The textured draw of one face set, with the group's arrays already pointed at.
+void drawFaceSet(Engine &engine, cObject &object, MeshGroup &group, FaceSet &set);
+// The reduced, unlit draw of the glow effect with the texture of one role: 1 environment,
+// 2 light map, 3 bump, 4 normal map, any other value the base texture.
+bool drawObjectFlat(Engine &engine, cObject &object, int textureRole);
+
+}  // namespace tessary

@@ -1,0 +1,98 @@
+// Screenshots on a real window: numbering, row padding, and the written picture.
+#include <FreeImage.h>
+
+#include <filesystem>
+
+#include "core/gl.h"
+#include "core/gl_context.h"
+#include "gl_fixture.h"
+#include "resources/screenshot.h"
+#include "resources/test_images.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+// RGB of pixel (x, y), y from the top, of a written PNG.
+std::array<int, 3> pngPixel(FIBITMAP *bitmap, int x, int y) {
+    RGBQUAD colour{};
+    FreeImage_GetPixelColor(bitmap, x, FreeImage_GetHeight(bitmap) - 1 - y, &colour);
+    return {colour.rgbRed, colour.rgbGreen, colour.rgbBlue};
+}
+
+class ScreenshotTest : public EngineTest {
+protected:
+    bool exists(const std::string &file) const { return std::filesystem::exists(data.path() + file); }
+};
+
+}  // namespace
+
+TEST(ScreenshotRows, RowsOfThreeBytePixelsArePaddedToFour) {
+    for (auto [width, row] : {std::pair{801, 2404}, {800, 2400}, {1, 4}, {2, 8}, {3, 12}, {1200, 3600}})
+        EXPECT_EQ(screenshotRowSize(width), size_t(row)) << width;
+}
+
+TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
+    data.write("screen1.png", "x");
+    data.write("screen2.png", "x");
+    startEngine();
+    runFrames(1);
+    EXPECT_TRUE(saveScreenshot(*e));
+    EXPECT_TRUE(exists("screen3.png"));
+    std::filesystem::remove(data.path() + "screen1.png");
+    saveScreenshot(*e);
+    EXPECT_GT(std::filesystem::file_size(data.path() + "screen1.png"), 100u) << "the gap is filled";
+    EXPECT_FALSE(exists("screen4.png"));
+}
+
+TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
+    copyBundledFont(data.path());
+    startEngine();
+    setClearColor(*e, 0.2f, 0.4f, 0.6f, 1);
+    e->showStats = true;
+    runFrames(1);
+    ASSERT_TRUE(saveScreenshot(*e));
+    FIBITMAP *shot = FreeImage_Load(FIF_PNG, (data.path() + "screen1.png").c_str(), 0);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(shot), 1200u);
+    EXPECT_EQ(FreeImage_GetHeight(shot), 800u);
+    EXPECT_EQ(pngPixel(shot, 600, 400), (std::array<int, 3>{51, 102, 153}));
+    EXPECT_EQ(pngPixel(shot, 5, 795), (std::array<int, 3>{51, 102, 153}));
+    // "0 @0" at (10, 10), 0.6 of the font's size: white ink over the clear colour there,
+    // and nothing of it below 40 or right of 120.
+    int ink = 0;
+    for (int y = 10; y < 40; ++y)
+        for (int x = 10; x < 120; ++x) ink += pngPixel(shot, x, y)[0] > 200;
+    EXPECT_GT(ink, 30);
+    for (int x = 0; x < 1200; x += 7) EXPECT_EQ(pngPixel(shot, x, 45)[0], 51) << x;
+    for (int y = 0; y < 800; y += 7) EXPECT_EQ(pngPixel(shot, 130, y)[0], 51) << y;
+    FreeImage_Unload(shot);
+}
+
+TEST_F(ScreenshotTest, AnOddWidthKeepsItsRowsAligned) {
+    startEngine();
+    // Left of x = 400 red, right of it blue, in a viewport 801 wide: any error in the row
+    // padding shifts the boundary from row to row.
+    glViewport(0, 0, 801, 600);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 1200, 800);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glScissor(0, 0, 400, 800);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    e->presentedFrameBuffer = GL_BACK;  // read what was just drawn
+    ASSERT_TRUE(saveScreenshot(*e));
+    FIBITMAP *shot = FreeImage_Load(FIF_PNG, (data.path() + "screen1.png").c_str(), 0);
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(shot), 801u);
+    EXPECT_EQ(FreeImage_GetHeight(shot), 600u);
+    for (int y : {0, 1, 299, 598, 599}) {
+        EXPECT_EQ(pngPixel(shot, 399, y), (std::array<int, 3>{255, 0, 0})) << y;
+        EXPECT_EQ(pngPixel(shot, 400, y), (std::array<int, 3>{0, 0, 255})) << y;
+        EXPECT_EQ(pngPixel(shot, 800, y), (std::array<int, 3>{0, 0, 255})) << y;
+    }
+    FreeImage_Unload(shot);
+}

@@ -1,0 +1,221 @@
+// Objects drawn for real: visibility, transparency, lighting, culling and the texture paths,
+// checked by pixel probes at the window's centre (and edges where it matters).
+#include <array>
+#include <string>
+
+#include "command_helper.h"
+#include "core/gl.h"
+#include "gl_fixture.h"
+#include "resources/test_images.h"
+#include "scene/mesh_builders.h"
+#include "scene/mesh_file.h"
+#include "scene/object.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+// A square of the given half size in the z = 0 plane, facing +z (towards the camera once
+// placed in front of it), with texture coordinates 0..1.
+std::string squareObj(float half) {
+    const std::string h = std::to_string(half);
+    return "v -" + h + " -" + h + " 0\nv " + h + " -" + h + " 0\nv " + h + " " + h + " 0\nv -" + h + " " + h +
+           " 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
+}
+
+class RenderTest : public EngineTest {
+protected:
+    // Texture index 0 means "no texture": the font image takes it, as in a real data folder.
+    void SetUp() override { writeSolidImage(data.path() + "FONT.png", 64, 64, 8, {0, 0, 0, 255}); }
+
+    // Loads an object and shows it at script z, white and unlit.
+    int show(const char *name, float z) {
+        const int slot = send(*e, kindLoad, name).result;
+        objectCommand(slot, "position", {0, 0, z});
+        objectCommand(slot, "diffuse", {1, 1, 1});
+        objectCommand(slot, "active", {1});
+        return slot;
+    }
+    void objectCommand(int slot, const char *name, std::initializer_list<float> a = {}) {
+        float args[5] = {float(slot)};
+        int i = 1;
+        for (float v : a) args[i++] = v;
+        int32_t result;
+        ASSERT_TRUE(dispatch(*e, 1, name, args, result)) << name;
+    }
+    std::array<uint8_t, 4> centre() {
+        runFrames(1);
+        return presentedPixel(e->windowWidth / 2, e->windowHeight / 2);
+    }
+    void expectColour(const std::array<uint8_t, 4> &pixel, int r, int g, int b, const char *what) {
+        EXPECT_NEAR(pixel[0], r, 3) << what;
+        EXPECT_NEAR(pixel[1], g, 3) << what;
+        EXPECT_NEAR(pixel[2], b, 3) << what;
+    }
+    int texture(const char *name, Colour colour) {
+        writeSolidImage(data.path() + name + ".png", 64, 64, 24, colour);
+        return send(*e, kindLoad, name).result;
+    }
+};
+
+}  // namespace
+
+TEST_F(RenderTest, AnUnlitObjectShowsItsColourWhereItIsSeen) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("square", 40);
+    objectCommand(slot, "diffuse", {1, 0, 0});
+    expectColour(centre(), 255, 0, 0, "in front of the camera; its triangles cross every plane");
+    objectCommand(slot, "position", {0, 0, -40});
+    expectColour(centre(), 0, 0, 255, "behind the camera");
+    objectCommand(slot, "position", {0, 0, 40});
+    objectCommand(slot, "active", {0});
+    expectColour(centre(), 0, 0, 255, "inactive");
+}
+
+TEST_F(RenderTest, TransparencyMovesSetsToTheSecondPass) {
+    // Two groups: the left and the right half of the screen's middle.
+    data.write("halves.obj",
+               "v -40 -20 0\nv 0 -20 0\nv 0 20 0\nv -40 20 0\nf 1 2 3\nf 1 3 4\n"
+               "v 0 -20 0\nv 40 -20 0\nv 40 20 0\nv 0 20 0\nf 5 6 7\nf 5 7 8\n");
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("halves", 40);
+    objectCommand(slot, "diffuse", {1, 0, 0});
+    auto left = [&] { return presentedPixel(500, 400); };
+    auto right = [&] { return presentedPixel(700, 400); };
+
+    objectCommand(slot, "matcola", {1, 0, 0.5f});
+    runFrames(1);
+    expectColour(left(), 255, 0, 0, "the other set stays opaque");
+    expectColour(right(), 128, 0, 127, "half red over the blue clear colour");
+
+    objectCommand(slot, "matcola", {0, 0, 0});
+    runFrames(1);
+    expectColour(left(), 0, 0, 255, "diffuse alpha 0 is never drawn");
+
+    objectCommand(slot, "blend", {0.5f});
+    runFrames(1);
+    expectColour(left(), 128, 0, 127, "blend moves every set");
+    objectCommand(slot, "blend", {1});
+    runFrames(1);
+    expectColour(left(), 255, 0, 0, "still in the second pass, drawn opaque");
+}
+
+TEST_F(RenderTest, LightingBrightensTheSideFacingTheLight) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    const int slot = show("square", 40);
+    objectCommand(slot, "lighted", {1});
+    send(*e, kindNew, "cLight", {-1});
+    send(*e, 6, "active", {0, 1});
+    // Lighting is per vertex: a far light meets every corner of the square head-on.
+    send(*e, 6, "position", {0, 0, 0, -1000});
+    const auto front = centre();
+    send(*e, 6, "position", {0, 0, 0, 1000});
+    const auto behind = centre();
+    EXPECT_GT(front[0], 250) << "lit head-on";
+    EXPECT_LT(behind[0], 60) << "ambient only";
+    objectCommand(slot, "lighted", {0});
+    objectCommand(slot, "diffuse", {0.5f, 0.5f, 0.5f});
+    expectColour(centre(), 128, 128, 128, "unlit: the material colour itself");
+}
+
+TEST_F(RenderTest, TheCullingTestDropsBackFacesEvenWithoutFaceCulling) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("square", 40);
+    objectCommand(slot, "cull", {0});  // already counter-clockwise: GL culling and the test off
+    objectCommand(slot, "rotation", {0, 180, 0});
+    expectColour(centre(), 255, 255, 255, "seen from behind with nothing culled");
+    objectCommand(slot, "test", {1});
+    objectCommand(slot, "update");
+    expectColour(centre(), 0, 0, 255, "the facing test drops it");
+}
+
+TEST_F(RenderTest, TruncatedBoxesDecideVisibility) {
+    // Every coordinate lies strictly between -1 and 1: the box shrinks to the object's origin.
+    data.write("chip.obj", squareObj(0.9f));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("chip", 2);
+    // At distance 2 the left frustum plane lies at x = -1.73; pixel 100 sees x = -1.44.
+    objectCommand(slot, "position", {-1.8f, 0, 2});
+    runFrames(1);
+    expectColour(presentedPixel(100, 400), 0, 0, 255, "origin outside: not drawn although the mesh would show");
+    objectCommand(slot, "position", {-1.6f, 0, 2});
+    runFrames(1);
+    expectColour(presentedPixel(100, 400), 255, 255, 255, "origin inside: drawn");
+}
+
+TEST_F(RenderTest, BaseTextureWithALightMapAddsOrModulates) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    const int slot = show("square", 40);
+    const int base = texture("base", {200, 100, 50, 255});
+    const int lightMap = texture("shade", {128, 128, 128, 255});
+    objectCommand(slot, "texture", {float(base)});
+    expectColour(centre(), 200, 100, 50, "base texture");
+    objectCommand(slot, "deftex", {float(lightMap), 2});
+    expectColour(centre(), 255, 228, 178, "light map added to the base");
+    objectCommand(slot, "lmmode", {1});
+    expectColour(centre(), 100, 50, 25, "light map modulating the base");
+}
+
+TEST_F(RenderTest, EnvironmentAndCubeMaps) {
+    data.write("square.obj", squareObj(50));
+    for (const char *face : {"_right", "_left", "_top", "_bottom", "_back", "_front"})
+        writeSolidImage(data.path() + "CUBEMAP" + face + ".png", 64, 64, 24, {0, 80, 0, 255});
+    startEngine();
+    const int slot = show("square", 40);
+    objectCommand(slot, "texture", {float(texture("base", {100, 0, 0, 255}))});
+    objectCommand(slot, "deftex", {float(texture("sky", {0, 0, 100, 255})), 1});
+    expectColour(centre(), 100, 0, 100, "sphere map added");
+    objectCommand(slot, "envmode", {0});
+    expectColour(centre(), 0, 0, 0, "sphere map modulated");
+    objectCommand(slot, "envmode", {1});
+    send(*e, kindScene, "cubemap");
+    ASSERT_NE(e->cubeMapTexture, 0);
+    expectColour(centre(), 100, 80, 0, "the cube map takes the sphere map's place");
+}
+
+TEST_F(RenderTest, Dot3AndEmbossPathsDrawWithTheBuiltInPrograms) {
+    // Face sets whose material names textures come from an engine mesh file.
+    auto writeMesh = [this](const char *name) {
+        cObject source(*engine);
+        addGroup(source, makeGroup({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, {0, 1, 2, 0, 2, 3}));
+        source.groups[0].faceSets[0].textureName = name;
+        computeNormals(source);
+        std::string path = data.path() + name + ".gfx";
+        ASSERT_TRUE(writeMeshFile(source, path));
+    };
+    startEngine();
+    ASSERT_NE(e->dot3Program, -1);
+    ASSERT_NE(e->embossProgram, -1);
+    writeMesh("wall");
+    writeSolidImage(data.path() + "wall.png", 64, 64, 24, {200, 150, 100, 255});
+    writeSolidImage(data.path() + "wall_NORMAL.png", 64, 64, 24, {128, 128, 255, 255});
+    writeMesh("brick");
+    writeSolidImage(data.path() + "brick.png", 64, 64, 24, {200, 150, 100, 255});
+    writeSolidImage(data.path() + "brick_BUMP.png", 64, 64, 8, {128, 128, 128, 255});
+
+    send(*e, kindNew, "cLight", {-1});
+    send(*e, 6, "active", {0, 1});
+    send(*e, 6, "position", {0, 0, 0, -1000});  // far: head-on at every vertex
+    const int wall = show("wall", 40);
+    ASSERT_NE(e->table.objects.at(wall)->groups[0].faceSets[0].normalMap, 0);
+    expectColour(centre(), 200, 150, 100, "flat normal map lit head-on: the base colour");
+    send(*e, 6, "position", {0, 0, 0, 1000});
+    expectColour(centre(), 0, 0, 0, "lit from behind: dark");
+
+    objectCommand(wall, "active", {0});
+    send(*e, 6, "position", {0, 0, 0, -1000});
+    const int brick = show("brick", 40);
+    ASSERT_NE(e->table.objects.at(brick)->groups[0].faceSets[0].bumpTexture, 0);
+    // The emboss pass leaves half intensity, which the colour pass doubles: a flat height map
+    // gives the base colour back; a missing emboss pass would leave black.
+    expectColour(centre(), 200, 150, 100, "flat height map");
+}

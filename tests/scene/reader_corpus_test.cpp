@@ -1,0 +1,30 @@
+// Every fuzzing corpus input, seeds and crashes the fuzzer found alike, read again by its
+// reader; under the sanitizers any read outside an array fails the run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "../../fuzz/reader_inputs.h"
+
+namespace {
+
+void readCorpus(const char *target, void (*read)(const uint8_t *, size_t)) {
+    const std::filesystem::path folder = std::filesystem::path(TEST_SOURCE_DIR) / "../fuzz/corpus" / target;
+    int inputs = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+        SCOPED_TRACE(entry.path().filename().string());
+        read(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
+        ++inputs;
+    }
+    EXPECT_GT(inputs, 0) << folder;
+}
+
+}  // namespace
+
+TEST(ReaderCorpus, ObjInputs) { readCorpus("obj_reader", tessary::fuzzing::readObjInput); }
+TEST(ReaderCorpus, Max3dsInputs) { readCorpus("max3ds_reader", tessary::fuzzing::read3dsInput); }
+TEST(ReaderCorpus, MeshFileInputs) { readCorpus("mesh_file", tessary::fuzzing::readMeshFileInput); }

@@ -1,0 +1,121 @@
+// Makes the meshes and textures of the bundled demo scene: OBJ files (positions, one
+// texture coordinate per vertex, counter-clockwise triangles) and PNG textures.
+// usage: make_demo_data OUTPUT_FOLDER
+#include <FreeImage.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979;
+
+struct Vertex {
+    double x, y, z, s, t;
+};
+
+struct Mesh {
+    std::vector<Vertex> vertices;
+    std::vector<int> triangles;  // counter-clockwise seen from outside, 0-based
+};
+
+// A (columns + 1) x (rows + 1) grid of vertices from a surface function, two triangles a cell.
+template <typename Surface>
+Mesh grid(int columns, int rows, Surface surface) {
+    Mesh mesh;
+    for (int r = 0; r <= rows; ++r)
+        for (int c = 0; c <= columns; ++c) mesh.vertices.push_back(surface(double(c) / columns, double(r) / rows));
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
+            mesh.triangles.insert(mesh.triangles.end(), {a, e, b, a, d, e});
+        }
+    return mesh;
+}
+
+Mesh torus(double major, double minor, int around, int tube) {
+    return grid(around, tube, [=](double u, double v) {
+        const double a = 2 * pi * u, b = 2 * pi * v;
+        const double ring = major + minor * std::cos(b);
+        return Vertex{ring * std::cos(a), minor * std::sin(b), -ring * std::sin(a), 4 * u, v};
+    });
+}
+
+Mesh sphere(double radius, int around, int rings) {
+    return grid(around, rings, [=](double u, double v) {
+        const double a = 2 * pi * u, b = pi * (v - 0.5);
+        return Vertex{radius * std::cos(b) * std::cos(a), radius * std::sin(b), -radius * std::cos(b) * std::sin(a), 2 * u, v};
+    });
+}
+
+Mesh floorPlane(double half, int cells) {
+    return grid(cells, cells, [=](double u, double v) {
+        return Vertex{-half + 2 * half * u, 0, half - 2 * half * v, cells * u / 4, cells * v / 4};
+    });
+}
+
+bool writeObj(const std::string &path, const Mesh &mesh) {
+    FILE *file = std::fopen(path.c_str(), "w");
+    if (!file) return false;
+    for (const Vertex &v : mesh.vertices) std::fprintf(file, "v %.5f %.5f %.5f\n", v.x, v.y, v.z);
+    for (const Vertex &v : mesh.vertices) std::fprintf(file, "vt %.5f %.5f\n", v.s, v.t);
+    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
+        std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+    }
+    return std::fclose(file) == 0;
+}
+
+// A size x size RGB image from a colour function of (x, y) in 0..1.
+template <typename Paint>
+bool writePng(const std::string &path, int size, Paint paint) {
+    FIBITMAP *image = FreeImage_Allocate(size, size, 24);
+    if (!image) return false;
+    for (int y = 0; y < size; ++y) {
+        BYTE *row = FreeImage_GetScanLine(image, y);
+        for (int x = 0; x < size; ++x) {
+            double rgb[3];
+            paint(double(x) / size, double(y) / size, rgb);
+            row[3 * x + FI_RGBA_RED] = BYTE(std::lround(255 * rgb[0]));
+            row[3 * x + FI_RGBA_GREEN] = BYTE(std::lround(255 * rgb[1]));
+            row[3 * x + FI_RGBA_BLUE] = BYTE(std::lround(255 * rgb[2]));
+        }
+    }
+    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), PNG_Z_BEST_COMPRESSION);
+    FreeImage_Unload(image);
+    return saved;
+}
+
+void checker(double x, double y, double *rgb) {
+    const bool dark = (int(x * 8) + int(y * 8)) % 2;
+    rgb[0] = dark ? 0.25 : 0.85;
+    rgb[1] = dark ? 0.3 : 0.85;
+    rgb[2] = dark ? 0.35 : 0.8;
+}
+
+void stripes(double x, double y, double *rgb) {
+    const double wave = 0.5 + 0.5 * std::sin(2 * pi * (6 * x + 2 * y));
+    rgb[0] = 0.9;
+    rgb[1] = 0.45 + 0.4 * wave;
+    rgb[2] = 0.1 + 0.2 * wave;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_demo_data OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    FreeImage_Initialise(FALSE);
+    const bool ok = writeObj(folder + "torus.obj", torus(30, 10, 48, 24)) &&
+                    writeObj(folder + "ball.obj", sphere(18, 32, 16)) &&
+                    writeObj(folder + "floor.obj", floorPlane(200, 16)) &&
+                    writePng(folder + "checker.png", 256, checker) && writePng(folder + "stripes.png", 256, stripes);
+    FreeImage_DeInitialise();
+    if (!ok) std::fprintf(stderr, "make_demo_data: could not write into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
