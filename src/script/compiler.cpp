@@ -90,10 +90,15 @@ Opcode binaryOpcode(int32_t kind) {
     }
 }
 
-// The conditional jump that fuses a comparison with the test of its result.
+// The conditional jumps that fuse a comparison with the test of its result.
 Opcode jumpUnless(int32_t comparison) {
     static_assert(opJumpUnlessLessEqual - opJumpUnlessEqual == nodeLessEqual - nodeEqual);
     return static_cast<Opcode>(opJumpUnlessEqual + (comparison - nodeEqual));
+}
+
+Opcode jumpIf(int32_t comparison) {
+    static_assert(opJumpIfLessEqual - opJumpIfEqual == nodeLessEqual - nodeEqual);
+    return static_cast<Opcode>(opJumpIfEqual + (comparison - nodeEqual));
 }
 
 Opcode unaryOpcode(int32_t kind) {
@@ -344,17 +349,18 @@ Operand compileValue(Emitter &e, ScriptNode *node) {
     }
 }
 
-// A condition's jump to where the code goes on when it is false (to be patched); comparisons
-// test and jump in one step.
-int32_t compileBranch(Emitter &e, ScriptNode *condition) {
+// A condition and its jump: with whenTrue, back to target while it holds (a loop), else on to
+// a target patched later when it does not (an if). Comparisons test and jump in one step.
+int32_t compileBranch(Emitter &e, ScriptNode *condition, bool whenTrue, int32_t target = 0) {
     if (isComparison(condition->kind)) {
         const OperandSource sources[] = {{condition->child1, nullptr}, {condition->child2, nullptr}};
         const float *where[2];
         compileOperands(e, sources, where);
-        return emit(e, {.op = jumpUnless(condition->kind), .result = &condition->value, .left = where[0], .right = where[1]});
+        const Opcode op = whenTrue ? jumpIf(condition->kind) : jumpUnless(condition->kind);
+        return emit(e, {.op = op, .target = target, .result = &condition->value, .left = where[0], .right = where[1]});
     }
     const Operand value = compileValue(e, condition);
-    return emit(e, {.op = opJumpIfZero, .left = value.where});
+    return emit(e, {.op = whenTrue ? opJumpIfNotZero : opJumpIfZero, .target = target, .left = value.where});
 }
 
 void compileStatement(Emitter &e, ScriptNode *node);
@@ -383,29 +389,32 @@ void compileStatement(Emitter &e, ScriptNode *node) {
         }
         emit(e, {.op = opPrint, .left = compileValue(e, node->child1).where});
         return;
+    // Loops test their condition at the bottom: one jump per pass.
     case nodeWhile: {
+        const int32_t toCondition = emit(e, {.op = opJump});
         const int32_t top = here(e);
-        const int32_t exit = compileBranch(e, node->child1);
         compileStatement(e, node->child2);
-        emit(e, {.op = opJump, .target = top});
-        return patchJump(e, exit);
+        patchJump(e, toCondition);
+        compileBranch(e, node->child1, true, top);
+        return;
     }
     case nodeFor: {
         compileValue(e, node->child1);
+        const int32_t toCondition = emit(e, {.op = opJump});
         const int32_t top = here(e);
-        const int32_t exit = compileBranch(e, node->child2);
         compileStatement(e, node->child4);
         compileValue(e, node->child3);
-        emit(e, {.op = opJump, .target = top});
-        return patchJump(e, exit);
+        patchJump(e, toCondition);
+        compileBranch(e, node->child2, true, top);
+        return;
     }
     case nodeIf: {
-        const int32_t skip = compileBranch(e, node->child1);
+        const int32_t skip = compileBranch(e, node->child1, false);
         compileStatement(e, node->child2);
         return patchJump(e, skip);
     }
     case nodeIfElse: {
-        const int32_t toElse = compileBranch(e, node->child1);
+        const int32_t toElse = compileBranch(e, node->child1, false);
         compileStatement(e, node->child2);
         const int32_t toEnd = emit(e, {.op = opJump});
         patchJump(e, toElse);

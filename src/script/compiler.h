@@ -32,6 +32,9 @@ enum Opcode : uint8_t {
     opJumpIfZero,       // go to target when *left equals 0.0
     opJumpUnlessEqual, opJumpUnlessNotEqual, opJumpUnlessGreater,  // *result = the comparison;
     opJumpUnlessLess, opJumpUnlessGreaterEqual, opJumpUnlessLessEqual,  // go to target when 0
+    opJumpIfNotZero,    // go back to target when *left is not 0.0 (a loop's condition)
+    opJumpIfEqual, opJumpIfNotEqual, opJumpIfGreater,  // *result = the comparison; go back to
+    opJumpIfLess, opJumpIfGreaterEqual, opJumpIfLessEqual,  // target when 1 (a loop's condition)
     opCall,             // call function target (-1: none, yields 0) with the operand list;
                         // the result goes to *result when it returns
     opReturn,           // back to the caller with *left; at the top level the script ends

@@ -104,16 +104,27 @@ void runScript(ScriptSession &session) {
     std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
     const Instruction *const start = code.instructions.data();
 
-    // One handler per opcode, in Opcode order. Each ends by jumping straight to the handler of
-    // the next instruction (threaded dispatch: one indirect jump per handler, no range check).
+    // One handler per opcode, in Opcode order (the lines follow the enum's). Each ends by
+    // jumping straight to the handler of the next instruction: threaded dispatch, one indirect
+    // jump per handler and no range check.
     static const void *const handlers[] = {
-        &&copy, &&store, &&readElement, &&storeElement, &&add, &&subtract, &&multiply, &&divide,
-        &&remainder, &&addStore, &&subtractStore, &&multiplyStore, &&divideStore, &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual, &&logicalAnd,
-        &&logicalOr, &&negate, &&logicalNot, &&toInt, &&increment, &&decrement, &&math, &&math, &&math,
-        &&math, &&math, &&math, &&math, &&incrementVariable, &&decrementVariable, &&random, &&randomRange,
-        &&time, &&jump, &&jumpIfZero, &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
-        &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual, &&call, &&leave, &&end,
-        &&print, &&printText, &&sleep, &&exit, &&post};
+        &&copy, &&store, &&readElement, &&storeElement,
+        &&add, &&subtract, &&multiply, &&divide, &&remainder,
+        &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
+        &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual,
+        &&logicalAnd, &&logicalOr,
+        &&negate, &&logicalNot, &&toInt, &&increment, &&decrement,
+        &&math, &&math, &&math, &&math, &&math, &&math, &&math,
+        &&incrementVariable, &&decrementVariable,
+        &&random, &&randomRange, &&time,
+        &&jump, &&jumpIfZero,
+        &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
+        &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual,
+        &&jumpIfNotZero,
+        &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
+        &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
+        &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
+    };
     static_assert(std::size(handlers) == opPost + 1);
 
     const Instruction *in = start;
@@ -245,6 +256,31 @@ jumpUnlessGreaterEqual:
     goto *handlers[in->op];
 jumpUnlessLessEqual:
     in = (*in->result = *in->left <= *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+// A loop's condition: back to the top while it holds, as long as the script is to run.
+jumpIfNotZero:
+    if (*in->left == 0.0f) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfEqual:
+    if (!(*in->result = *in->left == *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfNotEqual:
+    if (!(*in->result = *in->left != *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfGreater:
+    if (!(*in->result = *in->left > *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfLess:
+    if (!(*in->result = *in->left < *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfGreaterEqual:
+    if (!(*in->result = *in->left >= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfLessEqual:
+    if (!(*in->result = *in->left <= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+loopAgain:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    in = start + in->target;
     goto *handlers[in->op];
 call: {
     if (!runFlag.load(std::memory_order_relaxed)) return;

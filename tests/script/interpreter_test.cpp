@@ -61,6 +61,29 @@ TEST(Interpreter, Semantics) {
     }
 }
 
+TEST(Interpreter, EveryConditionInLoopsAndIfs) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const Case cases[] = {
+        {"i = 0; while (i != 5) i++; x = i;", 5},
+        {"i = 0; while (i <= 4) i++; x = i;", 5},
+        {"i = 0; while (i < 5) i++; x = i;", 5},
+        {"i = 9; while (i > 5) i--; x = i;", 5},
+        {"i = 9; while (i >= 6) i--; x = i;", 5},
+        {"i = 0; while (i == 0) i = 5; x = i;", 5},
+        {"i = 3; while (i) i--; x = 5 + i;", 5},
+        {"i = 3; while (i - 3) i--; x = 5 + i;", 8},
+        {"v = 0 / 0; n = 0; while (v != v) { n++; v = 1; } x = n;", 1},
+        {"v = 0 / 0; while (v) { x = 5; v = 0; }", 5},
+        {"if (1 == 1) x = 1; if (1 != 1) x = 9; if (2 > 1) x = x + 1; if (1 < 2) x = x + 1;", 3},
+        {"if (1 >= 1) x = 1; if (1 <= 0) x = 9; else x = x + 1; if (1 > 1) x = 9; if (1 < 1) x = 9;", 2},
+        {"v = 0 / 0; if (v == v) x = 1; else x = 2; if (v >= v || v <= v) x = 9;", 2},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
+}
+
 TEST(Interpreter, OperandsAreTakenInEvaluationOrder) {
     struct Case {
         const char *script;  // sets x
