@@ -1,25 +1,96 @@
-// Script start-up and ring poll. Main thread.
+// Script start-up, the script thread and the ring poll. Start-up and poll on the main thread;
+// the thread's entry on the script thread, which uses only the session handed to it.
 #include "script/runner.h"
 
-#include <memory>
+#include <ctime>
+#include <string>
 
+#include "core/dispatch.h"
 #include "core/engine.h"
 #include "platform/platform.h"
 
 namespace tessary {
 
+namespace {
+
+// The script thread: runs the script once and lets go of the session.
+int runScriptThread(void *argument) {
+    const std::unique_ptr<std::shared_ptr<ScriptSession>> session(static_cast<std::shared_ptr<ScriptSession> *>(argument));
+    runScript(**session);
+    (*session)->runFlag.store(false);
+    return 1;
+}
+
+}  // namespace
+
 void startScript(Engine &engine) {
-    if (ScriptRunner *old = engine.table.runner.instance.get()) discardRunner(*old);
-    engine.table.runner.instance.reset();
+    auto &slot = engine.table.runner.instance;
+    if (slot) {
+        if (slot->session) slot->session->runFlag.store(false);
+        discardRunner(*slot);
+        slot.reset();
+    }
     auto runner = std::make_unique<ScriptRunner>();
     runner->engine = &engine;
     runner->nextPollTime = engine.now + runner->pollInterval;
-    engine.table.runner.instance = std::move(runner);
+
+    // No script file: the engine runs without a script, silently.
+    FILE *file = std::fopen(dataFilePath(engine, "script", "txt").c_str(), "rb");
+    if (!file) return;
+    ParseResult parsed = parseScript(file);
+    std::fclose(file);
+    if (launchScript(*runner, std::move(parsed))) slot = std::move(runner);
+}
+
+bool launchScript(ScriptRunner &runner, ParseResult parsed) {
+    for (const ScriptMessage &message : parsed.messages) platform::messageBox(message.title, message.text.c_str());
+    if (parsed.quitRequested) platform::postQuit();
+    if (parsed.errorCount != 0) return false;
+
+    auto session = std::make_shared<ScriptSession>();
+    session->code = compileScript(*parsed.program);
+    session->program = std::move(parsed.program);
+    session->randomSeed = static_cast<uint32_t>(std::time(nullptr));
+    resetRing(session->ring);
+    session->runFlag.store(true);
+    runner.session = session;
+
+    auto *handOver = new std::shared_ptr<ScriptSession>(session);
+    runner.thread = platform::startThread(runScriptThread, handOver, scriptStackSize);
+    if (!runner.thread) {
+        delete handOver;
+        session->runFlag.store(false);
+        platform::postQuit();
+        return true;
+    }
+    runner.running = true;
+    return true;
 }
 
 void pollCommands(ScriptRunner &runner) {
-    if (runner.engine->now < runner.nextPollTime) return;
-    runner.nextPollTime = runner.engine->now + runner.pollInterval;
+    const Engine &engine = *runner.engine;
+    if (engine.now < runner.nextPollTime) return;
+    runner.nextPollTime = engine.now + runner.pollInterval;
+    drainCommands(runner, dispatch);
+}
+
+void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
+    Engine &engine = *runner.engine;
+    // Held here so that the ring outlives a runner that a command ("cleanup") discards.
+    const std::shared_ptr<ScriptSession> session = runner.session;
+    while (CommandSlot *command = pendingCommand(session->ring)) {
+        int32_t result = 0;
+        const uint8_t kind = command->kind.load(std::memory_order_relaxed);
+        if (command->name[0] != '\0' && !dispatcher(engine, kind, command->name, command->args, result)) {
+            runner.running = false;
+            const std::string text = std::string("script error\nunrecognized command: <") + command->name + ">";
+            platform::messageBox("Tessary Engine 2.02", text.c_str());
+            platform::postQuit();
+            return;
+        }
+        completeCommand(session->ring, result);
+        if (engine.table.runner.instance.get() != &runner) return;
+    }
 }
 
 void discardRunner(ScriptRunner &runner) {

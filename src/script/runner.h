@@ -1,7 +1,13 @@
-// The script runner: script start-up on the main thread and the ring poll of the frame loop.
+// The script runner: script start-up and the script thread (started from the main thread),
+// and the frame loop's poll of the command ring (main thread). The runner lives in slot 1604
+// of the object table; the script thread never touches it, only the session both share.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+
+#include "script/interpreter.h"
+#include "script/parser.h"
 
 namespace platform {
 struct Thread;
@@ -12,18 +18,36 @@ namespace tessary {
 struct Engine;
 
 struct ScriptRunner {
-    platform::Thread *thread = nullptr;  // the script thread, or none
-    Engine *engine = nullptr;            // the engine that owns the runner
-    bool running = false;                // the frame loop polls the ring while set
-    int32_t nextPollTime = 0;            // engine `now` at or after which the ring is drained
-    int32_t pollInterval = 10;           // milliseconds
+    platform::Thread *thread = nullptr;       // the script thread, or none
+    Engine *engine = nullptr;                 // the engine that owns the runner
+    bool running = false;                     // the frame loop polls the ring while set
+    int32_t nextPollTime = 0;                 // engine `now` at or after which the ring is drained
+    int32_t pollInterval = 10;                // milliseconds
+    std::shared_ptr<ScriptSession> session;   // the script, shared with the script thread
 };
 
-// Reads and parses script.txt from the data folder and starts the script thread.
+// The scene command dispatcher's shape: recognised or not, and the command's result.
+using Dispatcher = bool (*)(Engine &engine, uint8_t kind, const char *name, const float args[5], int32_t &result);
+
+// Stack the script thread asks for, in bytes. The interpreter does not recurse, so any
+// script runs in it.
+constexpr size_t scriptStackSize = 64000;
+
+// Reads and parses script.txt from the data folder and, when the parse is clean, starts the
+// script thread and keeps the runner in slot 1604. A runner already there is discarded first
+// and its script stopped.
 void startScript(Engine &engine);
-// Drains the command ring at most once per poll interval.
+// Shows the parse's messages and asks the frame loop to end when it says so; when the parse
+// is clean, compiles it and starts the script thread. False when no script is to run.
+bool launchScript(ScriptRunner &runner, ParseResult parsed);
+// Drains the command ring at most once per poll interval of engine time, through `dispatch`.
 void pollCommands(ScriptRunner &runner);
+// Executes the pending commands in ring order through dispatcher. An unrecognised command
+// stops all polling, shows a message and asks the frame loop to end. Returns at once when a
+// command discarded the runner itself.
+void drainCommands(ScriptRunner &runner, Dispatcher dispatcher);
 // Discards a runner: clears its running flag and closes its thread handle without waiting.
+// The script thread runs on with the session it shares.
 void discardRunner(ScriptRunner &runner);
 
 }  // namespace tessary

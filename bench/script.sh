@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# The script interpreter against Lua 5.4 (installed by scripts/bench.sh), pinned to one CPU.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+echo "pinned to CPU 0; build type RelWithDebInfo (-O2)"
+taskset -c 0 build/bench/script_bench "${ROUNDS:-5}"

@@ -1,0 +1,364 @@
+// The interpreter's loop over the compiled instructions. Script thread. Owns nothing beyond
+// its call frames and the values kept for the callers of the calls in progress.
+#include "script/interpreter.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "script/conversions.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr const char *engineTitle = "Tessary Engine 2.02";
+
+// The script thread's own pseudo-random generator: integers 0 .. 32767.
+int32_t nextRandom(uint32_t &state) {
+    state = state * 214013u + 2531011u;
+    return static_cast<int32_t>((state >> 16) & 0x7fff);
+}
+
+// low + (r remainder (high - low + 1)), the remainder with the sign of r; an empty span
+// (high one below low) gives low.
+float randomInRange(uint32_t &state, float low, float high) {
+    const int64_t lo = truncateToInt(low);
+    const int64_t r = nextRandom(state);
+    const int64_t span = int64_t{truncateToInt(high)} - lo + 1;
+    return static_cast<float>(span == 0 ? lo : lo + r % span);
+}
+
+// Integer remainder with the sign of the left operand. A divisor of 0 yields 0, and so does
+// -1, whose quotient of the smallest integer would not fit.
+float remainderOf(float left, float right) {
+    const int32_t divisor = truncateToInt(right);
+    if (divisor == 0 || divisor == -1) return 0.0f;
+    return static_cast<float>(truncateToInt(left) % divisor);
+}
+
+bool isTrue(float value) { return truncateToInt(value) != 0; }
+
+float mathFunction(Opcode op, float value) {
+    const double x = value;
+    switch (op) {
+    case opSin: return static_cast<float>(std::sin(x));
+    case opCos: return static_cast<float>(std::cos(x));
+    case opTan: return static_cast<float>(std::tan(x));
+    case opAsin: return static_cast<float>(std::asin(x));
+    case opAcos: return static_cast<float>(std::acos(x));
+    case opAtan: return static_cast<float>(std::atan(x));
+    default: return static_cast<float>(std::sqrt(x));
+    }
+}
+
+void showPrint(float value) {
+    char text[96];
+    std::snprintf(text, sizeof text, "script print: %f", static_cast<double>(value));
+    platform::messageBox(engineTitle, text);
+}
+
+void showPrintText(const ScriptSymbol *symbol) {
+    const std::string text = std::string("script print: ") + symbol->name.get();
+    platform::messageBox(engineTitle, text.c_str());
+}
+
+void sleepScript(float milliseconds) {
+    const int32_t ms = truncateToInt(milliseconds);
+    platform::sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0u);
+}
+
+// Builds the command of a scene statement from its five operands and posts it.
+int32_t postStatement(ScriptSession &session, const Instruction &in) {
+    CommandSlot command;
+    command.kind.store(static_cast<uint8_t>(in.target), std::memory_order_relaxed);
+    std::strncpy(command.name, in.node->symbol->name.get(), commandNameSize - 1);
+    const float *const *operand = &session.code.operands[in.first];
+    for (int i = 0; i < 5; ++i) command.args[i] = *operand[i];
+    return postCommand(session.ring, command, in.target >= 50, session.runFlag);
+}
+
+struct CallFrame {
+    const Instruction *returnTo;     // the instruction after the call
+    const Instruction *call;         // the call, which receives the result
+    const ScriptFunction *function;  // the function running
+    size_t savedAt;                  // where the values kept for the caller start in `saved`
+};
+
+// Most arguments a call passes through a buffer on the stack; more go through the heap.
+constexpr int32_t stackArguments = 8;
+
+}  // namespace
+
+void runScript(ScriptSession &session) {
+    const ScriptCode &code = session.code;
+    const std::atomic<bool> &runFlag = session.runFlag;
+    uint32_t randomState = session.randomSeed;
+    std::vector<CallFrame> frames;
+    std::vector<float> saved;      // callers' temporaries and locals while calls run, up to savedTop
+    size_t savedTop = 0;
+    std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
+    const Instruction *const start = code.instructions.data();
+
+    // One handler per opcode, in Opcode order (the lines follow the enum's). Each ends by
+    // jumping straight to the handler of the next instruction: threaded dispatch, one indirect
+    // jump per handler and no range check.
+    static const void *const handlers[] = {
+        &&copy, &&store, &&readElement, &&storeElement,
+        &&add, &&subtract, &&multiply, &&divide, &&remainder,
+        &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
+        &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual,
+        &&logicalAnd, &&logicalOr,
+        &&negate, &&logicalNot, &&toInt, &&increment, &&decrement,
+        &&math, &&math, &&math, &&math, &&math, &&math, &&math,
+        &&incrementVariable, &&decrementVariable,
+        &&random, &&randomRange, &&time,
+        &&jump, &&jumpIfZero,
+        &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
+        &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual,
+        &&jumpIfNotZero,
+        &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
+        &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
+        &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
+    };
+    static_assert(std::size(handlers) == opPost + 1);
+
+    const Instruction *in = start;
+    goto *handlers[in->op];
+
+copy:
+    *in->result = *in->left;
+    goto *handlers[(++in)->op];
+store:
+    *in->cell = *in->result = *in->left;
+    goto *handlers[(++in)->op];
+readElement: {
+    const int32_t i = truncateToInt(*in->left);
+    *in->result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in->count) ? in->cell[i] : 0.0f;
+    goto *handlers[(++in)->op];
+}
+storeElement: {
+    const int32_t i = truncateToInt(*in->right);
+    const float value = *in->left;
+    if (static_cast<uint32_t>(i) < static_cast<uint32_t>(in->count)) in->cell[i] = value;
+    *in->result = value;
+    goto *handlers[(++in)->op];
+}
+add:
+    *in->result = *in->left + *in->right;
+    goto *handlers[(++in)->op];
+subtract:
+    *in->result = *in->left - *in->right;
+    goto *handlers[(++in)->op];
+multiply:
+    *in->result = *in->left * *in->right;
+    goto *handlers[(++in)->op];
+divide:
+    *in->result = *in->left / *in->right;
+    goto *handlers[(++in)->op];
+remainder:
+    *in->result = remainderOf(*in->left, *in->right);
+    goto *handlers[(++in)->op];
+addStore:
+    *in->cell = in->node->value = *in->result = *in->left + *in->right;
+    goto *handlers[(++in)->op];
+subtractStore:
+    *in->cell = in->node->value = *in->result = *in->left - *in->right;
+    goto *handlers[(++in)->op];
+multiplyStore:
+    *in->cell = in->node->value = *in->result = *in->left * *in->right;
+    goto *handlers[(++in)->op];
+divideStore:
+    *in->cell = in->node->value = *in->result = *in->left / *in->right;
+    goto *handlers[(++in)->op];
+equal:
+    *in->result = *in->left == *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+notEqual:
+    *in->result = *in->left != *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+greater:
+    *in->result = *in->left > *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+less:
+    *in->result = *in->left < *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+greaterEqual:
+    *in->result = *in->left >= *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+lessEqual:
+    *in->result = *in->left <= *in->right ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+logicalAnd:
+    *in->result = isTrue(*in->left) && isTrue(*in->right) ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+logicalOr:
+    *in->result = isTrue(*in->left) || isTrue(*in->right) ? 1.0f : 0.0f;
+    goto *handlers[(++in)->op];
+negate:
+    *in->result = -*in->left;
+    goto *handlers[(++in)->op];
+logicalNot:
+    *in->result = isTrue(*in->left) ? 0.0f : 1.0f;
+    goto *handlers[(++in)->op];
+toInt:
+    *in->result = static_cast<float>(truncateToInt(*in->left));
+    goto *handlers[(++in)->op];
+increment:
+    *in->result = *in->left + 1.0f;
+    goto *handlers[(++in)->op];
+decrement:
+    *in->result = *in->left - 1.0f;
+    goto *handlers[(++in)->op];
+math:
+    *in->result = mathFunction(in->op, *in->left);
+    goto *handlers[(++in)->op];
+incrementVariable:
+    *in->result = *in->cell += 1.0f;
+    goto *handlers[(++in)->op];
+decrementVariable:
+    *in->result = *in->cell -= 1.0f;
+    goto *handlers[(++in)->op];
+random:
+    *in->result = static_cast<float>(nextRandom(randomState)) / 32767.0f;
+    goto *handlers[(++in)->op];
+randomRange:
+    *in->result = randomInRange(randomState, *in->left, *in->right);
+    goto *handlers[(++in)->op];
+time:
+    *in->result = static_cast<float>(platform::tick());
+    goto *handlers[(++in)->op];
+jump:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    in = start + in->target;
+    goto *handlers[in->op];
+jumpIfZero:
+    in = *in->left == 0.0f ? start + in->target : in + 1;
+    goto *handlers[in->op];
+jumpUnlessEqual:
+    in = (*in->result = *in->left == *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessNotEqual:
+    in = (*in->result = *in->left != *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessGreater:
+    in = (*in->result = *in->left > *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessLess:
+    in = (*in->result = *in->left < *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessGreaterEqual:
+    in = (*in->result = *in->left >= *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessLessEqual:
+    in = (*in->result = *in->left <= *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+// A loop's condition: back to the top while it holds, as long as the script is to run.
+jumpIfNotZero:
+    if (*in->left == 0.0f) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfEqual:
+    if (!(*in->result = *in->left == *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfNotEqual:
+    if (!(*in->result = *in->left != *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfGreater:
+    if (!(*in->result = *in->left > *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfLess:
+    if (!(*in->result = *in->left < *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfGreaterEqual:
+    if (!(*in->result = *in->left >= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+jumpIfLessEqual:
+    if (!(*in->result = *in->left <= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+loopAgain:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    in = start + in->target;
+    goto *handlers[in->op];
+call: {
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    if (in->target < 0) {
+        // Not a defined function: the call yields 0.
+        *in->result = 0.0f;
+        goto *handlers[(++in)->op];
+    }
+    const ScriptFunction &function = code.functions[in->target];
+    if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
+        const std::string text = "script error\nfunction calls nested deeper than " + std::to_string(maxCallDepth) +
+                                 ": '" + function.symbol->name.get() + "'";
+        platform::messageBox(engineTitle, text.c_str());
+        return;
+    }
+    // The arguments are read first: they may live in cells the call is about to reset.
+    float fewArguments[stackArguments];
+    float *arguments = fewArguments;
+    if (in->count > stackArguments) {
+        manyArguments.resize(static_cast<size_t>(in->count));
+        arguments = manyArguments.data();
+    }
+    for (int32_t i = 0; i < in->count; ++i) arguments[i] = *code.operands[in->first + i];
+    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + function.locals.size();
+    if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
+    frames.push_back({in + 1, in, &function, savedTop});
+    for (int32_t i = 0; i < in->saveCount; ++i) saved[savedTop++] = *code.saves[in->saveFirst + i];
+    // Each call starts with its locals at 0; the caller's values come back on return.
+    for (float *cell : function.locals) {
+        saved[savedTop++] = *cell;
+        *cell = 0.0f;
+    }
+    // Arguments by value into the parameters, in declaration order.
+    const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
+    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = arguments[i];
+    in = start + function.entry;
+    goto *handlers[in->op];
+}
+leave: {
+    const float result = *in->left;
+    // A return outside any function ends the script.
+    if (frames.empty()) return;
+    const CallFrame &frame = frames.back();
+    const Instruction &call = *frame.call;
+    savedTop = frame.savedAt;
+    const float *kept = &saved[savedTop];
+    for (int32_t i = 0; i < call.saveCount; ++i) *code.saves[call.saveFirst + i] = *kept++;
+    for (float *cell : frame.function->locals) *cell = *kept++;
+    *call.result = result;
+    in = frame.returnTo;
+    frames.pop_back();
+    goto *handlers[in->op];
+}
+end:
+    return;
+print:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    showPrint(*in->left);
+    goto *handlers[(++in)->op];
+printText:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    showPrintText(in->node->symbol);
+    goto *handlers[(++in)->op];
+sleep:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    sleepScript(*in->left);
+    goto *handlers[(++in)->op];
+exit:
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    // The whole process ends at once; buffered output goes out first.
+    std::fflush(nullptr);
+    std::_Exit(0);
+post: {
+    if (!runFlag.load(std::memory_order_relaxed)) return;
+    const int32_t result = postStatement(session, *in);
+    *in->result = in->target >= 50 ? static_cast<float>(result) : 0.0f;
+    goto *handlers[(++in)->op];
+}
+}
+
+}  // namespace tessary

@@ -1,0 +1,40 @@
+// The scanner's interface: input selection, the line counter, and a token dump for tests.
+// Main thread, during the parse.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The next token's code (0 at the end of the input); identifiers and numbers leave their
+// value in the grammar's value cell.
+int scriptlex();
+// The grammar's name of a token code ("T_ID", "$end", ...).
+const char *scriptTokenName(int code);
+
+namespace tessary {
+
+// The line of the text the scanner has reached: 1 at the start, one more per newline read,
+// newlines inside comments included.
+extern int32_t scriptLine;
+
+// Hands the scanner a new input, resets the line counter and every scanner state.
+void beginScriptInput(FILE *file);
+// Frees the scanner's buffers; the next beginScriptInput starts afresh.
+void endScriptInput();
+// Fills buffer with up to size bytes of the file, CR LF and lone CR turned into one newline.
+// 0 at the end of the file; a read error ends the process with status 2.
+int readScriptText(FILE *file, char *buffer, size_t size);
+
+struct LexedToken {
+    int code;          // token code
+    std::string text;  // T_ID: the identifier
+    float number;      // T_NUM: the value
+};
+// The whole token stream of a text, up to (not including) the end of input, and the line
+// counter after it.
+std::vector<LexedToken> lexScriptText(std::string_view text, int32_t &lines);
+
+}  // namespace tessary

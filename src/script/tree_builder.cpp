@@ -1,0 +1,170 @@
+// The grammar's builder functions: nodes, symbol resolution, parse-time checks and error
+// reports. Main thread, during a parse. Everything built goes into the parse's program.
+#include "script/tree_builder.h"
+
+#include <cmath>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "script/lexer.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr const char *engineTitle = "Tessary Engine 2.02";
+
+struct ParseState {
+    ParseResult *result = nullptr;
+    ScriptProgram *program = nullptr;
+    ScriptSymbol *currentFunction = nullptr;  // the definition being read, or none
+};
+ParseState state;
+
+// A script error found while parsing: counted, so the script does not run.
+void reportScriptError(const char *title, const std::string &text) {
+    state.result->errorCount += 1;
+    state.result->messages.push_back({title, text});
+}
+
+std::string linePrefix() { return "script error\nline " + std::to_string(scriptLine) + "\n"; }
+
+// Names that travel in a command must fit its name field.
+void checkCommandName(const ScriptSymbol *name) {
+    if (std::strlen(name->name.get()) <= maxCommandNameLength) return;
+    reportScriptError(engineTitle, linePrefix() + "name longer than " + std::to_string(maxCommandNameLength) +
+                                       " characters: '" + name->name.get() + "'");
+}
+
+// Argument count of a call's list: an empty node 0, a chain of cells the cells plus one.
+int32_t countArguments(const ScriptNode *list) {
+    if (!list || list->kind == nodeEmpty) return 0;
+    int32_t count = 1;
+    for (; list->kind == nodeArgument; list = list->child2) count += 1;
+    return count;
+}
+
+// Kinds whose evaluation assigns a variable, directly or through a call's body.
+bool assignsItself(int32_t kind) {
+    return kind == nodeAssign || kind == nodeIncrement || kind == nodeDecrement ||
+           (kind >= nodeAddTo && kind <= nodeMultiplyBy) || kind == nodeRemainderBy || kind == nodeCall;
+}
+
+bool assignsThrough(const ScriptNode *child) { return child && child->assigns; }
+
+}  // namespace
+
+void beginParse(ParseResult &result) {
+    state = ParseState{&result, result.program.get(), nullptr};
+}
+
+void endParse() { state = ParseState{}; }
+
+void setRoot(ScriptNode *root) { state.program->root = root; }
+
+ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, ScriptNode *child3,
+                     ScriptNode *child4) {
+    const bool assigns = assignsItself(kind) || assignsThrough(child1) || assignsThrough(child2) ||
+                         assignsThrough(child3) || assignsThrough(child4);
+    ScriptProgram &program = *state.program;
+    const size_t slot = program.nodeCount % ScriptProgram::nodesPerBlock;
+    if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
+    program.nodeCount += 1;
+    ScriptNode *node = &program.nodeBlocks.back()[slot];
+    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns};
+    return node;
+}
+
+ScriptNode *makeSymbolNode(NodeKind kind, ScriptSymbol *symbol, ScriptNode *child1, ScriptNode *child2) {
+    ScriptNode *node = makeNode(kind, child1, child2);
+    node->symbol = symbol;
+    return node;
+}
+
+ScriptNode *makeNumber(float value) {
+    ScriptNode *node = makeNode(nodeNumber);
+    node->value = value;
+    return node;
+}
+
+ScriptNode *makeIf(ScriptNode *condition, ScriptNode *then, ScriptNode *otherwise) {
+    if (!otherwise) return makeNode(nodeIf, condition, then);
+    return makeNode(nodeIfElse, condition, then, otherwise);
+}
+
+ScriptNode *makeCommand(NodeKind kind, ScriptSymbol *name, ScriptNode *a, ScriptNode *b, ScriptNode *c,
+                        ScriptNode *d, ScriptNode *e) {
+    checkCommandName(name);
+    ScriptNode *node = makeNode(kind, a, b, c, d);
+    node->symbol = name;
+    node->child5 = e;
+    node->assigns = node->assigns || assignsThrough(e);
+    return node;
+}
+
+ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1, ScriptNode *child2) {
+    checkCommandName(name);
+    return makeSymbolNode(kind, name, child1, child2);
+}
+
+ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments) {
+    const int32_t found = countArguments(arguments);
+    const auto expected = static_cast<int32_t>(function->parameters.size());
+    if (found != expected) {
+        reportScriptError(engineTitle, linePrefix() + "wrong number of arguments in call to '" +
+                                           function->name.get() + "' (" + std::to_string(found) +
+                                           " instead of " + std::to_string(expected) + ")");
+    }
+    return makeSymbolNode(nodeCall, function, arguments);
+}
+
+ScriptNode *declareArray(ScriptSymbol *array, float count) {
+    // The count has no sign; above the limit (or infinite) no storage is asked for.
+    const int32_t n = count <= static_cast<float>(maxArrayElements) ? static_cast<int32_t>(count) : -1;
+    float *storage = n >= 0 ? new (std::nothrow) float[n]() : nullptr;
+    if (!storage) {
+        reportScriptError(engineTitle, linePrefix() + "array too large: '" + array->name.get() + "'");
+        return makeNode(nodeEmpty);
+    }
+    array->elements.reset(storage);
+    array->elementCount = n;
+    array->kind = symbolArray;
+    return makeNode(nodeEmpty);
+}
+
+void beginFunction(ScriptSymbol *function) {
+    state.currentFunction = function;
+    function->kind = symbolFunction;
+}
+
+void endFunction(ScriptSymbol *function, ScriptNode *body) {
+    function->body = body;
+    state.currentFunction = nullptr;
+}
+
+void addParameter(ScriptSymbol *parameter) { state.currentFunction->parameters.push_back(parameter); }
+
+ScriptSymbol *resolveIdentifier(char *text) {
+    ScriptProgram &program = *state.program;
+    const auto found = program.symbolIndex.find({state.currentFunction, text});
+    if (found != program.symbolIndex.end()) {
+        delete[] text;
+        return found->second;
+    }
+    ScriptSymbol &symbol = program.symbols.emplace_back();
+    symbol.name.reset(text);
+    symbol.scope = state.currentFunction;
+    if (program.lastSymbol) program.lastSymbol->next = &symbol;
+    else program.firstSymbol = &symbol;
+    program.lastSymbol = &symbol;
+    program.symbolIndex.emplace(ScriptProgram::Key{symbol.scope, symbol.name.get()}, &symbol);
+    return &symbol;
+}
+
+void reportSyntaxError(const char *message) {
+    reportScriptError("Tessary", "Script error\nline " + std::to_string(scriptLine) + ": " + message);
+    state.result->quitRequested = true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,51 @@
+// The builder functions that the grammar's actions call, one call per action, and the
+// state of the parse in progress. Main thread, during a parse only.
+#pragma once
+
+#include <cstdint>
+
+#include "script/parser.h"
+#include "script/tree.h"
+
+namespace tessary {
+
+// Starts a parse into result (its program must exist); endParse forgets it.
+void beginParse(ParseResult &result);
+void endParse();
+
+// The program's root (rule 1).
+void setRoot(ScriptNode *root);
+
+// A node with the given kind and children; the symbol and value stay empty.
+ScriptNode *makeNode(NodeKind kind, ScriptNode *child1 = nullptr, ScriptNode *child2 = nullptr,
+                     ScriptNode *child3 = nullptr, ScriptNode *child4 = nullptr);
+// A node that refers to a symbol: variable, target, print text, call, load, new, delete, status.
+ScriptNode *makeSymbolNode(NodeKind kind, ScriptSymbol *symbol, ScriptNode *child1 = nullptr,
+                           ScriptNode *child2 = nullptr);
+// A number literal.
+ScriptNode *makeNumber(float value);
+// An if or, with an else branch, an if-else node.
+ScriptNode *makeIf(ScriptNode *condition, ScriptNode *then, ScriptNode *otherwise);
+// A scene statement: the command name and up to five operands (handle and arguments).
+ScriptNode *makeCommand(NodeKind kind, ScriptSymbol *name, ScriptNode *a = nullptr, ScriptNode *b = nullptr,
+                        ScriptNode *c = nullptr, ScriptNode *d = nullptr, ScriptNode *e = nullptr);
+// A name between double quotes used as a file, class or image name.
+ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1 = nullptr,
+                      ScriptNode *child2 = nullptr);
+// A call: checks the argument count against the function's parameters.
+ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments);
+// 'array name[count];': allocates the storage now. Returns an empty node.
+ScriptNode *declareArray(ScriptSymbol *array, float count);
+
+// A function definition: entered right after its name, left after its body.
+void beginFunction(ScriptSymbol *function);
+void endFunction(ScriptSymbol *function, ScriptNode *body);
+void addParameter(ScriptSymbol *parameter);
+
+// Identifier resolution in the current function's scope; takes over the text.
+ScriptSymbol *resolveIdentifier(char *text);
+
+// The grammar's error report ("syntax error", "memory exhausted").
+void reportSyntaxError(const char *message);
+
+}  // namespace tessary

@@ -1,0 +1,243 @@
+// The command ring between two threads, the runner's poll with a fake dispatcher, and
+// script start-up from a data folder.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/dispatch.h"
+#include "script_helpers.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+void fill(CommandSlot &command, const std::string &name, uint8_t kind = 1) {
+    command.kind.store(kind);
+    std::snprintf(command.name, sizeof command.name, "%s", name.c_str());
+    command.args[1] = 2.5f;
+}
+
+// Posts commands "c<first>" .. "c<last>" from a thread of its own, counting them.
+struct Poster {
+    CommandRing &ring;
+    std::atomic<bool> running{true};
+    std::atomic<int> posted{0};
+    std::thread thread;
+
+    Poster(CommandRing &r, int first, int last) : ring(r) {
+        thread = std::thread([this, first, last] {
+            for (int i = first; i <= last; ++i) {
+                CommandSlot command;
+                fill(command, "c" + std::to_string(i));
+                postCommand(ring, command, false, running);
+                posted.fetch_add(1);
+            }
+        });
+    }
+    ~Poster() { thread.join(); }
+};
+
+void waitFor(const std::atomic<int> &counter, int value) {
+    for (int i = 0; i < 5000 && counter.load() < value; ++i) platform::sleep(1);
+}
+
+// Executes the pending command, checking it is the expected one.
+void execute(CommandRing &ring, const std::string &name, int32_t result = 0) {
+    CommandSlot *command = pendingCommand(ring);
+    ASSERT_NE(command, nullptr) << name;
+    EXPECT_EQ(std::string(command->name), name);
+    EXPECT_EQ(command->args[1], 2.5f);
+    completeCommand(ring, result);
+}
+
+// An engine without a window whose slot 1604 holds a runner with a fresh session.
+struct RunnerOnly {
+    Engine engine;
+    ScriptRunner *runner;
+    std::shared_ptr<ScriptSession> session = std::make_shared<ScriptSession>();
+
+    RunnerOnly() {
+        engine.table.runner.instance = std::make_unique<ScriptRunner>();
+        runner = engine.table.runner.instance.get();
+        runner->engine = &engine;
+        runner->running = true;
+        runner->session = session;
+        resetRing(session->ring);
+        session->runFlag.store(true);
+    }
+    void post(const std::string &name, uint8_t kind = 1) {
+        CommandSlot command;
+        fill(command, name, kind);
+        postCommand(session->ring, command, false, session->runFlag);
+    }
+};
+
+bool refuseEverything(Engine &, uint8_t, const char *, const float *, int32_t &) { return false; }
+
+}  // namespace
+
+TEST(CommandRing, TheHundredAndFirstPostWaitsForAFreeSlot) {
+    CommandRing ring;
+    resetRing(ring);
+    Poster poster(ring, 0, 100);
+    waitFor(poster.posted, 100);
+    platform::sleep(50);
+    EXPECT_EQ(poster.posted.load(), 100) << "the ring is full: the 101st post waits";
+    execute(ring, "c0");
+    waitFor(poster.posted, 101);
+    EXPECT_EQ(poster.posted.load(), 101);
+    EXPECT_EQ(ring.writePosition, 1) << "the write position wrapped from 99 to 0 and on";
+    for (int i = 1; i <= 100; ++i) execute(ring, "c" + std::to_string(i));
+    EXPECT_EQ(pendingCommand(ring), nullptr);
+}
+
+TEST(CommandRing, CommandsKeepTheirOrderAcrossTheWrap) {
+    CommandRing ring;
+    resetRing(ring);
+    Poster poster(ring, 0, 249);
+    for (int i = 0; i < 250; ++i) {
+        while (!pendingCommand(ring)) platform::sleep(1);
+        execute(ring, "c" + std::to_string(i));
+    }
+    EXPECT_EQ(ring.readPosition, 50);
+}
+
+TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
+    RunnerOnly setup;
+    std::vector<ReceivedCommand> received;
+    receiving = &received;
+    answering = -1;
+    std::atomic<int> result{0};
+    std::atomic<bool> returned{false}, earlierDone{false};
+    std::thread script([&] {
+        for (const char *name : {"a", "b", "c"}) setup.post(name);
+        CommandSlot query;
+        fill(query, "d", 53);
+        result.store(postCommand(setup.session->ring, query, true, setup.session->runFlag));
+        earlierDone.store(setup.session->ring.slots[2].kind.load() == commandDone);
+        returned.store(true);
+    });
+    platform::sleep(30);
+    EXPECT_FALSE(returned.load()) << "nothing was polled: the waiting post blocks";
+    while (received.size() < 4) {
+        drainCommands(*setup.runner, recordingDispatch);
+        platform::sleep(1);
+    }
+    script.join();
+    EXPECT_EQ(result.load(), -1) << "-1 travels back to the script";
+    EXPECT_TRUE(earlierDone.load());
+    ASSERT_EQ(received.size(), 4u);
+    EXPECT_EQ(received[0].name + received[1].name + received[2].name + received[3].name, "abcd");
+    EXPECT_EQ(received[3].kind, 53);
+}
+
+TEST(CommandRing, AnUnrecognisedCommandStopsThePolling) {
+    RunnerOnly setup;
+    setup.post("bogus");
+    setup.post("later");
+    ::testing::internal::CaptureStderr();
+    drainCommands(*setup.runner, refuseEverything);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tessary Engine 2.02: script error\nunrecognized command: <bogus>\n");
+    EXPECT_FALSE(setup.runner->running);
+    CommandSlot *pending = pendingCommand(setup.session->ring);
+    ASSERT_NE(pending, nullptr) << "the command stays pending";
+    EXPECT_STREQ(pending->name, "bogus");
+}
+
+TEST(CommandRing, ACommandWithoutANameCompletesWithoutDispatch) {
+    RunnerOnly setup;
+    setup.post("");
+    drainCommands(*setup.runner, refuseEverything);
+    EXPECT_TRUE(setup.runner->running);
+    EXPECT_EQ(pendingCommand(setup.session->ring), nullptr);
+    EXPECT_EQ(setup.session->ring.slots[0].args[0], 0.0f);
+}
+
+TEST(CommandRing, ThePollRunsAtMostOncePerInterval) {
+    RunnerOnly setup;
+    setup.engine.now = 1000;
+    setup.runner->nextPollTime = 1005;
+    setup.post("anything", 20);  // a kind the dispatcher accepts and ignores
+    pollCommands(*setup.runner);
+    EXPECT_NE(pendingCommand(setup.session->ring), nullptr) << "too early";
+    setup.engine.now = 1005;
+    pollCommands(*setup.runner);
+    EXPECT_EQ(pendingCommand(setup.session->ring), nullptr);
+    EXPECT_EQ(setup.runner->nextPollTime, 1015);
+}
+
+TEST(CommandRing, ACommandThatDiscardsTheRunnerEndsThePoll) {
+    RunnerOnly setup;
+    setup.post("cleanup", 0);
+    setup.post("anything", 20);
+    drainCommands(*setup.runner, dispatch);
+    EXPECT_EQ(setup.engine.table.runner.instance, nullptr);
+    CommandSlot *next = pendingCommand(setup.session->ring);
+    ASSERT_NE(next, nullptr) << "no command after the clean-up is served";
+    EXPECT_STREQ(next->name, "anything");
+    EXPECT_EQ(setup.session->ring.slots[0].kind.load(), commandDone);
+}
+
+class ScriptStartUp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tessary-script-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = std::string(pattern) + "/";
+        engine.dataFolder = folder;
+    }
+    void TearDown() override {
+        if (ScriptRunner *runner = engine.table.runner.instance.get()) discardRunner(*runner);
+        std::filesystem::remove_all(folder);
+    }
+    void writeScript(const std::string &text) { std::ofstream(folder + "SCRIPT.TXT", std::ios::binary) << text; }
+    void waitUntilDone(const ScriptSession &session) {
+        for (int i = 0; i < 5000 && session.runFlag.load(); ++i) platform::sleep(1);
+    }
+
+    std::string folder;
+    Engine engine;
+};
+
+TEST_F(ScriptStartUp, RunsTheDataFoldersScript) {
+    writeScript("x = 1;\r\ny = x + 1;\r\n");
+    startScript(engine);
+    ScriptRunner *runner = engine.table.runner.instance.get();
+    ASSERT_NE(runner, nullptr);
+    EXPECT_TRUE(runner->running);
+    EXPECT_EQ(runner->nextPollTime, engine.now + 10);
+    waitUntilDone(*runner->session);
+    EXPECT_EQ(value(*runner->session, "y"), 2);
+}
+
+TEST_F(ScriptStartUp, NoFileOrABadScriptStartsNothing) {
+    startScript(engine);
+    EXPECT_EQ(engine.table.runner.instance, nullptr);
+    writeScript("x = 1;\nfunction f(a) { }\nf();\n");
+    ::testing::internal::CaptureStderr();
+    startScript(engine);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tessary Engine 2.02: script error\nline 3\nwrong number of arguments in call to 'f' (0 instead of 1)\n");
+    EXPECT_EQ(engine.table.runner.instance, nullptr);
+}
+
+TEST_F(ScriptStartUp, ASecondStartStopsTheFirstScript) {
+    writeScript("while (1) { }");
+    startScript(engine);
+    ASSERT_NE(engine.table.runner.instance, nullptr);
+    const std::weak_ptr<ScriptSession> first = engine.table.runner.instance->session;
+    startScript(engine);
+    for (int i = 0; i < 5000 && !first.expired(); ++i) platform::sleep(1);
+    EXPECT_TRUE(first.expired()) << "the first script thread ended and let go of its session";
+    ASSERT_NE(engine.table.runner.instance, nullptr);
+    engine.table.runner.instance->session->runFlag.store(false);
+}

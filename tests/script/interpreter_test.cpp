@@ -1,0 +1,294 @@
+// The interpreter through whole scripts: truth rules, float and integer semantics, arrays,
+// built-ins, print, functions, deep scripts, and scene statements as posted commands.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "script_helpers.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+TEST(Interpreter, Semantics) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"v = 0.5; if (v) x = 1;", 1},
+        {"v = 0.5; x = (v && 1);", 0},
+        {"x = (0.5 || 1.5);", 1},
+        {"x = 1 && 0;", 1},  // assignment binds tighter: (x = 1) && 0
+        {"x = !0.5;", 1},
+        {"i = 5; x = i++; x = x * 10 + i;", 66},
+        {"i = 5; x = --i;", 4},
+        {"x = int(-2.7);", -2},
+        {"x = -7 % 3;", -1},
+        {"x = 7.9 % -2.5;", 1},
+        {"x = 7 % 0.5;", 0},
+        {"x = 9; x %= 0;", 0},
+        {"x = -2147483648 % -1;", 0},
+        {"x = 1 / 0;", INFINITY},
+        {"x = 0 / 0;", nan},
+        {"v = 0 / 0; if (v) x = 1;", 1},
+        {"v = 0 / 0; x = (v == v) * 1 + (v != v) * 2 + (v < 1) * 4 + (v >= 1) * 8;", 2},
+        {"x = int(10000000000);", 2147483648.0f},
+        {"x = int(1 / 0);", 2147483648.0f},
+        {"x = int(-10000000000);", -2147483648.0f},
+        {"x = int(0 / 0);", 0},
+        {"x = sin(90);", static_cast<float>(std::sin(90.0))},
+        {"x = atan(1) * 4;", static_cast<float>(std::atan(1.0)) * 4},
+        {"x = sqrt(2);", static_cast<float>(std::sqrt(2.0))},
+        {"x = 0.1 + 0.2;", 0.1f + 0.2f},
+        {"x = 16777216 + 1;", 16777216},
+        {"x = 2; x *= 3; x -= 1; x /= 2; x += 0.5;", 3},
+        {"v = 3; i = 0; x = v[i++] * 10 + i;", 30},
+        {"a = 1; b = 2; x = (a < b) + (a > b) * 2 + (a <= 1) * 4 + (b >= 3) * 8 + (a == 1) * 16;", 21},
+        {"n = 0; for (i = 5; i < 3; n++) n = n + 10; x = i * 10 + n;", 50},
+        {"for (i = 0; i < 4; i++) x = x + i;", 6},
+        {"i = 0; while (i < 10) i = i + 3; x = i;", 12},
+        {"if (0) x = 1; else if (0.0) x = 2; else x = 3;", 3},
+        {"x = 1; return 5; x = 2;", 1},
+        {"x = (time > 0);", 1},
+    };
+    for (const Case &c : cases) {
+        const auto session = run(c.script);
+        if (std::isnan(c.x)) EXPECT_TRUE(std::isnan(value(*session, "x"))) << c.script;
+        else EXPECT_EQ(value(*session, "x"), c.x) << c.script;
+    }
+}
+
+TEST(Interpreter, EveryConditionInLoopsAndIfs) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const Case cases[] = {
+        {"i = 0; while (i != 5) i++; x = i;", 5},
+        {"i = 0; while (i <= 4) i++; x = i;", 5},
+        {"i = 0; while (i < 5) i++; x = i;", 5},
+        {"i = 9; while (i > 5) i--; x = i;", 5},
+        {"i = 9; while (i >= 6) i--; x = i;", 5},
+        {"i = 0; while (i == 0) i = 5; x = i;", 5},
+        {"i = 3; while (i) i--; x = 5 + i;", 5},
+        {"i = 3; while (i - 3) i--; x = 5 + i;", 8},
+        {"v = 0 / 0; n = 0; while (v != v) { n++; v = 1; } x = n;", 1},
+        {"v = 0 / 0; while (v) { x = 5; v = 0; }", 5},
+        {"if (1 == 1) x = 1; if (1 != 1) x = 9; if (2 > 1) x = x + 1; if (1 < 2) x = x + 1;", 3},
+        {"if (1 >= 1) x = 1; if (1 <= 0) x = 9; else x = x + 1; if (1 > 1) x = 9; if (1 < 1) x = 9;", 2},
+        {"v = 0 / 0; if (v == v) x = 1; else x = 2; if (v >= v || v <= v) x = 9;", 2},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
+}
+
+TEST(Interpreter, OperandsAreTakenInEvaluationOrder) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const Case cases[] = {
+        {"v = 5; x = v + (v = 1);", 6},
+        {"v = 5; x = v + v++;", 11},
+        {"v = 5; x = v - v-- - v;", -3},
+        {"x = 5; x += x++;", 11},
+        {"v = 1; if (v < (v = 5)) x = 1;", 1},
+        {"v = 2; x = (v && (v = 0)) * 10 + v;", 0},
+        {"array a[3]; i = 2; a[i--] = i; x = a[1];", 2},
+        {"function sub(a, b) { return a - b; } i = 5; x = sub(i, i++);", -1},
+        {"function twice(a) { return a * 2; } v = 3; x = v + twice(v = 10);", 23},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
+}
+
+TEST(Interpreter, ARecursiveCallKeepsTheValuesItsCallerHolds) {
+    // After a nested definition a body names globals, itself included: n is global here.
+    struct Case {
+        const char *script;
+        float r;
+    };
+    const Case cases[] = {
+        {"function f() { function z() { } n = n - 1; if (n > 0) return n * 10 + f(); return 0; } n = 3; r = f();", 30},
+        {"function f() { function z() { } n = n - 1; if (n > 0) return n + f(); return 0; } n = 3; r = f();", 3},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "r"), c.r) << c.script;
+}
+
+TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
+    const auto session = run(
+        "array a[3];\n"
+        "i = 0; a[i++] += 1;\n"        // the index is evaluated twice: reads a[1], writes a[2]
+        "a[5] = 7; a[-1] = 7; a[10000000000] = 7; a[0 / 0] = 8;\n"
+        "b = a[5] + a[-1];\n"
+        "c = (a = 4);\n"               // an array written without an index keeps its elements
+        "d = a;\n");
+    const ScriptSymbol *a = globalSymbol(*session->program, "a");
+    EXPECT_EQ(a->elements[0], 8) << "a NaN index is 0";
+    EXPECT_EQ(a->elements[1], 0);
+    EXPECT_EQ(a->elements[2], 1);
+    EXPECT_EQ(value(*session, "i"), 2);
+    EXPECT_EQ(value(*session, "b"), 0);
+    EXPECT_EQ(value(*session, "c"), 4) << "the assignment's value is still the value assigned";
+    EXPECT_EQ(value(*session, "d"), 0);
+}
+
+TEST(Interpreter, NodesKeepTheirLatestValue) {
+    const auto session = run("i = 5; j = i++ * 2 + 1;");
+    const ScriptNode *assign = session->program->root->child2->child1;
+    ASSERT_EQ(assign->kind, nodeAssign);
+    const ScriptNode *add = assign->child2, *multiply = add->child1, *increment = multiply->child1;
+    EXPECT_EQ(assign->value, 13);
+    EXPECT_EQ(add->value, 13);
+    EXPECT_EQ(multiply->value, 12);
+    EXPECT_EQ(increment->value, 6);
+}
+
+TEST(Interpreter, RandomRanges) {
+    const auto session = run(
+        "array seen[8]; lo = 99; hi = -99; whole = 1; unit = 1; steps = 1;\n"
+        "for (k = 0; k < 2000; k++) {\n"
+        "  r = random(1, 6); seen[r] = 1;\n"
+        "  if (r < lo) lo = r; if (r > hi) hi = r; if (r != int(r)) whole = 0;\n"
+        "  u = rnd; if (u < 0 || u > 1) unit = 0;\n"
+        "  s = u * 32767; if (s != int(s + 0.5) && s != int(s)) steps = 0;\n"
+        "}\n"
+        "empty = random(5, 4);\n");
+    EXPECT_EQ(value(*session, "lo"), 1);
+    EXPECT_EQ(value(*session, "hi"), 6);
+    EXPECT_EQ(value(*session, "whole"), 1);
+    EXPECT_EQ(value(*session, "unit"), 1);
+    EXPECT_EQ(value(*session, "steps"), 1);
+    EXPECT_EQ(value(*session, "empty"), 5) << "an empty range yields its low end";
+    const ScriptSymbol *seen = globalSymbol(*session->program, "seen");
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(seen->elements[i], 1) << i;
+}
+
+TEST(Interpreter, PrintShowsNumbersAndNames) {
+    ::testing::internal::CaptureStderr();
+    run("print 1.5; print -0.25 * 4; print \"hello\"; print 1 / 0;");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tessary Engine 2.02: script print: 1.500000\n"
+              "Tessary Engine 2.02: script print: -1.000000\n"
+              "Tessary Engine 2.02: script print: hello\n"
+              "Tessary Engine 2.02: script print: inf\n");
+}
+
+TEST(Interpreter, Functions) {
+    struct Case {
+        const char *script;  // sets x
+        float x;
+    };
+    const Case cases[] = {
+        {"function add(a, b) { return a + b; } x = add(2, 3) * add(0.5, 0.5);", 5},
+        {"function sub(a, b) { return a - b; } i = 0; x = sub(i++, i++);", -1},
+        {"function half(v) { t = v / 2; return t; } t = 7; x = half(4) + t;", 9},
+        {"function none(v) { v = v + 1; } x = none(1) + 5;", 5},
+        {"x = missing() + 2;", 2},
+        {"function count() { k = k + 1; return k; } x = count() * 10 + count();", 11},
+        {"function root(n) { i = 0; while (1) { if (i * i >= n) return i; i++; } } x = root(10);", 4},
+        {"g = 5; function seesGlobal() { return g; } x = seesGlobal();", 0},
+        {"function p(a) { a = 9; return a; } a = 1; y = p(a); x = a * 10 + y;", 19},
+        {"function f() { return 7; } array f[2]; x = f();", 0},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
+}
+
+TEST(Interpreter, RecursionIsBoundedByTheCallDepth) {
+    // After a nested definition the rest of a body resolves names globally again, so a body
+    // can call its own function.
+    const auto counted = run(
+        "function down() { function mark() { } depth = depth + 1; if (depth < 50) down(); return depth; }\n"
+        "x = down();");
+    EXPECT_EQ(value(*counted, "depth"), 50);
+    EXPECT_EQ(value(*counted, "x"), 50);
+
+    ::testing::internal::CaptureStderr();
+    const auto runaway = run("function loop() { function mark() { } loop(); } loop(); after = 1;");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "Tessary Engine 2.02: script error\nfunction calls nested deeper than 10000: 'loop'\n");
+    EXPECT_EQ(value(*runaway, "after"), 0) << "the script stops";
+}
+
+TEST(Interpreter, HundredThousandStatementsAndLongChainsRun) {
+    std::string statements;
+    for (int i = 0; i < 100000; ++i) statements += "x = x + 1;\n";
+    std::string sum = "y = 0";
+    for (int i = 0; i < 100000; ++i) sum += " + 1";
+    const auto session = prepare(statements + sum + ";\n");
+    // On a thread with the script thread's stack, as the engine runs it.
+    struct Run {
+        ScriptSession *session;
+        std::atomic<bool> done{false};
+    } job{session.get()};
+    platform::Thread *thread = platform::startThread(
+        [](void *argument) {
+            auto *job = static_cast<Run *>(argument);
+            runScript(*job->session);
+            job->done.store(true);
+            return 1;
+        },
+        &job, scriptStackSize);
+    ASSERT_NE(thread, nullptr);
+    while (!job.done.load()) platform::sleep(1);
+    platform::forgetThread(thread);
+    EXPECT_EQ(value(*session, "x"), 100000);
+    EXPECT_EQ(value(*session, "y"), 100000);
+}
+
+TEST(Interpreter, SceneStatementsPostCommands) {
+    std::vector<ReceivedCommand> received;
+    const auto session = runWithCommands(
+        "object 0 position (1, 2, 3);\n"
+        "scene fogcolor (0.5, 0.25, 1);\n"
+        "light 2 color (1, 2, 3);\n"
+        "radio lmsize (64);\n"
+        "skybox (\"sky\");\n"
+        "scene stop;\n"
+        "h = load(\"house\");\n"
+        "g = load(\"house\", 2);\n"
+        "s = new cShadow(1, 2);\n"
+        "d = delete cObject;\n"
+        "q = status cObject(3);\n"
+        "v = 7; object v position (v, v = 2, v);\n",
+        received, -1);
+    struct Expected {
+        int kind;
+        const char *name;
+        std::array<float, 5> args;
+    };
+    const Expected expected[] = {
+        {1, "position", {0, 1, 2, 3, 0}},  {0, "fogcolor", {0.5, 0.25, 1, 0, 0}}, {6, "color", {2, 1, 2, 3, 0}},
+        {10, "lmsize", {64, 0, 0, 0, 0}},  {7, "sky", {0, 0, 0, 0, 0}},            {0, "stop", {0, 0, 0, 0, 0}},
+        {50, "house", {-1, 0, 0, 0, 0}},   {50, "house", {2, 0, 0, 0, 0}},         {52, "cShadow", {1, 2, 0, 0, 0}},
+        {51, "cObject", {-1, 0, 0, 0, 0}}, {53, "cObject", {3, 0, 0, 0, 0}},    {1, "position", {7, 7, 2, 2, 0}},
+    };
+    ASSERT_EQ(received.size(), std::size(expected));
+    for (size_t i = 0; i < received.size(); ++i) {
+        EXPECT_EQ(received[i].kind, expected[i].kind) << i;
+        EXPECT_EQ(received[i].name, expected[i].name) << i;
+        EXPECT_EQ(received[i].args, expected[i].args) << i;
+    }
+    for (const char *name : {"h", "g", "s", "d", "q"}) EXPECT_EQ(value(*session, name), -1) << name;
+}
+
+TEST(Interpreter, EveryCommandKind) {
+    struct Case {
+        const char *statement;
+        int kind;
+    };
+    const Case cases[] = {
+        {"scene a;", 0},      {"object 1 a;", 1},     {"texgfx 1 a 2;", 2}, {"water 1 a;", 3},
+        {"particle 1 a 2;", 4}, {"flare 1 a 2;", 5},  {"light 1 a 2;", 6},  {"skybox a 2;", 7},
+        {"framer 1 a;", 8},   {"deform 1 a 2;", 9},   {"radio a;", 10},     {"bloom 1 a;", 11},
+        {"blur 1 a;", 12},    {"shadow 1 a;", 13},    {"csg 1 a;", 14},     {"fluide 1 a;", 15},
+        {"glow 1 a;", 16},
+    };
+    std::string script;
+    for (const Case &c : cases) script += std::string(c.statement) + "\n";
+    std::vector<ReceivedCommand> received;
+    runWithCommands(script, received);
+    ASSERT_EQ(received.size(), std::size(cases));
+    for (size_t i = 0; i < received.size(); ++i) EXPECT_EQ(received[i].kind, cases[i].kind) << cases[i].statement;
+}

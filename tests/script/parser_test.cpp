@@ -1,0 +1,249 @@
+// The grammar: operator structure, statement forms, scene-statement forms, symbol scopes,
+// arrays, and the error reports with their lines.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "script/parser.h"
+#include "script_helpers.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+// The single statement of a one-statement script, or "syntax error" (argument counts are
+// not checked here).
+std::string parsed(const std::string &text) {
+    const ParseResult result = parseScriptText(text);
+    if (result.quitRequested) return "syntax error";
+    const auto list = statements(result);
+    return list.size() == 1 ? list[0] : "statements: " + std::to_string(list.size());
+}
+
+}  // namespace
+
+TEST(Parser, OperatorStructure) {
+    struct Case {
+        const char *text;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"x = 1 + 2 * 3;", "(expr (= x (+ 1 (* 2 3))))"},
+        {"1 - 2 - 3;", "(expr (- (- 1 2) 3))"},
+        {"a % b / c * d;", "(expr (* (/ (% a b) c) d))"},
+        {"a < b < c;", "(expr (< (< a b) c))"},
+        {"a = b == c;", "(expr (== (= a b) c))"},
+        {"x = y = 3;", "(expr (= x (= y 3)))"},
+        {"a += b -= 2;", "(expr (+= a (-= b 2)))"},
+        {"a && b || c && d;", "(expr (&& (|| (&& a b) c) d))"},
+        {"a || b == c;", "(expr (|| a (== b c)))"},
+        {"-a * +b - !c;", "(expr (- (* (neg a) b) (! c)))"},
+        {"j = i++ + --a[2];", "(expr (= j (+ (++ i) (-- a[2]))))"},
+        {"x = a[i] + f(1, 2, 3) + g();", "(expr (= x (+ (+ a[i] (call f (arg 1 (arg 2 3)))) (call g (empty)))))"},
+        {"x = int(sin(1)) + sqrt(random(1, 6)) + rnd + time;",
+         "(expr (= x (+ (+ (+ (int (sin 1)) (sqrt (random 1 6))) (random)) (time))))"},
+        {"x + 1 = 3;", "syntax error"},
+        {"3 = x;", "syntax error"},
+        {"x = .;", "syntax error"},
+        {"x = 1 .5;", "syntax error"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+}
+
+TEST(Parser, Statements) {
+    struct Case {
+        const char *text;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"if (a) if (b) x; else y;", "(if a (ifelse b (expr x) (expr y)))"},
+        {"if (a) { x; } else if (b) y;", "(ifelse a {(expr x)} (if b (expr y)))"},
+        {"while (i < 3) i++;", "(while (< i 3) (expr (++ i)))"},
+        {"for (i = 0; i < 3; i++) ;", "(for (= i 0) (< i 3) (++ i) (empty))"},
+        {"{ a; ; b; }", "{(expr a) (empty) (expr b)}"},
+        {"print 1.5;", "(print 1.5)"},
+        {"print \"hello\";", "(print hello)"},
+        {"print \"hello world\";", "syntax error"},
+        {"sleep 10;", "(sleep 10)"},
+        {"exit;", "(exit)"},
+        {"return x;", "(return x)"},
+        {"array a[2];", "(empty)"},
+        {"function f(a, b) { return a + b; }", "null"},
+        {"h = load(\"house\");", "(expr (= h (load house)))"},
+        {"h = load(\"house\", 2);", "(expr (= h (load house 2)))"},
+        {"h = load(\"house.obj\");", "syntax error"},
+        {"s = new cShadow(1, 2);", "(expr (= s (new cShadow 1 2)))"},
+        {"s = new cLight(0);", "(expr (= s (new cLight 0)))"},
+        {"new cBlur;", "(expr (new cBlur))"},
+        {"delete cObject(3);", "(expr (delete cObject 3))"},
+        {"delete all;", "(expr (delete all))"},
+        {"x = status cObject(0);", "(expr (= x (status cObject 0)))"},
+        {"x = status cObject;", "syntax error"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+}
+
+TEST(Parser, SceneStatementForms) {
+    // Which of the forms A4 'k h n (a,b,c,d)', A3, A2, A1 'k h n a', A0 'k h n' each keyword takes.
+    struct Keyword {
+        const char *text;
+        const char *forms;  // letters 4 3 2 1 0 of the accepted forms
+    };
+    const Keyword keywords[] = {
+        {"object", "43210"}, {"deform", "4321"}, {"framer", "43210"}, {"light", "31"},   {"texgfx", "321"},
+        {"water", "3210"},   {"fluide", "43210"}, {"shadow", "43210"}, {"blur", "43210"}, {"bloom", "43210"},
+        {"glow", "43210"},   {"csg", "43210"},   {"flare", "4321"},   {"particle", "431"},
+    };
+    const char *forms[] = {" h name (1, 2, 3, 4);", " h name (1, 2, 3);", " h name (1, 2);", " h name -1;", " h name;"};
+    const char *trees[] = {" name h 1 2 3 4)", " name h 1 2 3)", " name h 1 2)", " name h (neg 1))", " name h)"};
+    for (const Keyword &keyword : keywords) {
+        for (int form = 0; form < 5; ++form) {
+            const std::string text = keyword.text + std::string(forms[form]);
+            const bool accepted = std::string(keyword.forms).find(char('4' - form)) != std::string::npos;
+            const std::string label = keyword.text == std::string("framer") ? "framer" : keyword.text;
+            EXPECT_EQ(parsed(text), accepted ? "(" + label + trees[form] : "syntax error") << text;
+        }
+    }
+}
+
+TEST(Parser, SceneStatementsWithoutHandle) {
+    struct Case {
+        const char *text;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"object h position (1);", "(object position h 1)"},
+        {"object h position (1) + 2;", "(object position h (+ 1 2))"},
+        {"scene fogcolor (1, 2, 3, 4, 5);", "(scene fogcolor 1 2 3 4 5)"},
+        {"scene fogcolor (1, 2);", "(scene fogcolor 1 2)"},
+        {"scene fov (60);", "(scene fov 60)"},
+        {"scene stop;", "(scene stop)"},
+        {"scene fogcolor (1, 2, 3, 4, 5, 6);", "syntax error"},
+        {"radio lmsize (1, 2);", "(radio lmsize 1 2)"},
+        {"radio lmsize (1);", "(radio lmsize 1)"},
+        {"radio start;", "(radio start)"},
+        {"radio lmsize 1;", "syntax error"},
+        {"skybox size (1, 2, 3);", "(skybox size 1 2 3)"},
+        {"skybox size 4;", "(skybox size 4)"},
+        {"skybox (\"sky\");", "(skybox sky)"},
+        {"skybox name;", "syntax error"},
+        {"skybox size (1, 2);", "syntax error"},
+        {"light h name (1, 2);", "syntax error"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
+}
+
+TEST(Parser, FunctionScopes) {
+    const ParseResult result = parseScriptText(
+        "b = 1;\n"
+        "function f(a, b) { c = a + b; return c; }\n"
+        "c = f(1, 2);\n");
+    ASSERT_EQ(result.errorCount, 0) << messages(result);
+    std::vector<std::string> symbols;
+    for (const ScriptSymbol *s = result.program->firstSymbol; s; s = s->next)
+        symbols.push_back(std::string(s->name.get()) + "@" + (s->scope ? s->scope->name.get() : "global"));
+    EXPECT_EQ(symbols, (std::vector<std::string>{"b@global", "f@global", "a@f", "b@f", "c@f", "c@global"}));
+    const ScriptSymbol *f = globalSymbol(*result.program, "f");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->kind, symbolFunction);
+    ASSERT_EQ(f->parameters.size(), 2u);
+    EXPECT_STREQ(f->parameters[1]->name.get(), "b");
+    EXPECT_EQ(dump(f->body), "{(expr (= c (+ a b))) (return c)}");
+}
+
+TEST(Parser, ArraysAreAllocatedWhileParsing) {
+    const ParseResult result = parseScriptText("array a[2.9]; array e[0];");
+    ASSERT_EQ(result.errorCount, 0);
+    const ScriptSymbol *a = globalSymbol(*result.program, "a");
+    EXPECT_EQ(a->kind, symbolArray);
+    EXPECT_EQ(a->elementCount, 2);
+    EXPECT_NE(a->elements, nullptr);
+    EXPECT_EQ(a->elements[0], 0.0f);
+    EXPECT_NE(globalSymbol(*result.program, "e")->elements, nullptr) << "an empty array is still an array";
+
+    const ParseResult huge = parseScriptText("x = 1;\narray big[99999999999];");
+    EXPECT_EQ(huge.errorCount, 1);
+    EXPECT_EQ(messages(huge), "script error\nline 2\narray too large: 'big'");
+    EXPECT_FALSE(huge.quitRequested);
+}
+
+TEST(Parser, SyntaxErrorsReportTheLine) {
+    struct Case {
+        const char *text;
+        const char *messages;
+    };
+    const Case cases[] = {
+        {"x = 1;\ny = ;\n", "Script error\nline 2: syntax error"},
+        {"/* one\ntwo\nthree */ x = ;", "Script error\nline 3: syntax error"},
+        {"// one\r\n// two\r\nx = ;", "Script error\nline 3: syntax error"},
+        {"x = 1\ny = 2;", "Script error\nline 2: syntax error"},
+        {"x = = = = 1;", "Script error\nline 1: syntax error"},
+        {"x = ;\ny = 1;\nz = ;", "Script error\nline 1: syntax error | Script error\nline 3: syntax error"},
+        {"x = #;", "Script error\nline 1: syntax error"},
+        {"x = (1", "Script error\nline 1: syntax error"},
+    };
+    for (const Case &c : cases) {
+        const ParseResult result = parseScriptText(c.text);
+        EXPECT_EQ(messages(result), c.messages) << c.text;
+        EXPECT_TRUE(result.quitRequested) << c.text;
+        ASSERT_FALSE(result.messages.empty());
+        EXPECT_STREQ(result.messages[0].title, "Tessary");
+    }
+}
+
+TEST(Parser, RecoversAtTheNextSemicolon) {
+    const ParseResult result = parseScriptText("a = 1;\nb = * 2;\nc = 3;");
+    EXPECT_EQ(result.errorCount, 1);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(statements(result), (std::vector<std::string>{"(expr (= a 1))", "(error)", "(expr (= c 3))"}));
+    EXPECT_EQ(parseScriptText("x = (1").status, 1) << "the input ended while recovering";
+}
+
+TEST(Parser, StackLimitIsMemoryExhausted) {
+    const std::string deep = "x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";";
+    const ParseResult result = parseScriptText(deep);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(messages(result), "Script error\nline 1: memory exhausted");
+    EXPECT_TRUE(result.quitRequested);
+    EXPECT_EQ(parseScriptText("x = " + std::string(4000, '(') + "1" + std::string(4000, ')') + ";").errorCount, 0)
+        << "the stack grows beyond its first 200 states";
+}
+
+TEST(Parser, ArgumentCountIsChecked) {
+    struct Case {
+        const char *text;
+        const char *messages;
+    };
+    const Case cases[] = {
+        {"f(1, 2);", "script error\nline 1\nwrong number of arguments in call to 'f' (2 instead of 0)"},
+        {"function f(a, b) { }\nx = f(1);", "script error\nline 2\nwrong number of arguments in call to 'f' (1 instead of 2)"},
+        {"function f(a) { g(1); }", "script error\nline 1\nwrong number of arguments in call to 'g' (1 instead of 0)"},
+        {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", ""},
+    };
+    for (const Case &c : cases) {
+        const ParseResult result = parseScriptText(c.text);
+        EXPECT_EQ(messages(result), c.messages) << c.text;
+        EXPECT_EQ(result.errorCount, c.messages[0] ? 1 : 0);
+        EXPECT_FALSE(result.quitRequested) << "a wrong count is no syntax error";
+        if (!result.messages.empty()) EXPECT_STREQ(result.messages[0].title, "Tessary Engine 2.02");
+    }
+}
+
+TEST(Parser, CommandNamesMustFitTheCommandRing) {
+    const std::string fits(22, 'n'), tooLong(23, 'n');
+    EXPECT_EQ(parseScriptText("scene " + fits + ";\nx = load(\"" + fits + "\");").errorCount, 0);
+    const ParseResult result = parseScriptText("scene a;\nscene " + tooLong + ";\n" + tooLong + " = 1;");
+    EXPECT_EQ(messages(result), "script error\nline 2\nname longer than 22 characters: '" + tooLong + "'");
+    EXPECT_FALSE(result.quitRequested);
+}
+
+TEST(Parser, ReparsesFromAFreshState) {
+    // A parse that stopped inside a block comment and a function must not leak into the next.
+    parseScriptText("function f(a) { /* open");
+    const ParseResult result = parseScriptText("\nx = y;");
+    ASSERT_EQ(result.errorCount, 0);
+    EXPECT_EQ(globalSymbol(*result.program, "y")->scope, nullptr);
+    EXPECT_EQ(parseScriptText("\n\nx = ;").messages.at(0).text, "Script error\nline 3: syntax error");
+}
