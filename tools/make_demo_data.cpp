@@ -30,7 +30,7 @@ Mesh grid(int columns, int rows, Surface surface) {
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
             const int a = r * (columns + 1) + c, b = a + 1, d = a + columns + 1, e = d + 1;
-            mesh.triangles.insert(mesh.triangles.end(), {a, e, b, a, d, e});
+            mesh.triangles.insert(mesh.triangles.end(), {a, b, e, a, e, d});
         }
     return mesh;
 }

@@ -47,6 +47,17 @@ inline bool saveBitmap(FIBITMAP *bitmap, const std::string &path, FREE_IMAGE_FOR
     return saved;
 }
 
+// RGB of pixel (x, y), y from the bottom, of a 24- or 32-bit image file; black when the
+// file cannot be read.
+inline Colour pixelOfImage(const std::string &path, int x, int y) {
+    FIBITMAP *image = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    if (!image) return {0, 0, 0, 0};
+    const BYTE *pixel = FreeImage_GetScanLine(image, y) + x * (FreeImage_GetBPP(image) / 8);
+    const Colour colour{pixel[FI_RGBA_RED], pixel[FI_RGBA_GREEN], pixel[FI_RGBA_BLUE], 255};
+    FreeImage_Unload(image);
+    return colour;
+}
+
 // A PNG of one colour.
 inline bool writeSolidImage(const std::string &path, int width, int height, int bpp, Colour colour,
                             FREE_IMAGE_FORMAT format = FIF_PNG) {

@@ -1,0 +1,26 @@
+// The bundled demo runs cleanly in batch mode and saves a screenshot of its scene.
+#include <filesystem>
+
+#include "gl_fixture.h"
+#include "resources/test_images.h"
+
+using namespace tessary::testing;
+
+TEST(Demo, RunsAndShowsItsScene) {
+    TempFolder data;
+    for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../Data"))
+        if (entry.path().filename().string().rfind("screen", 0) != 0)
+            std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --frames 300 --data " + data.path(), output), 0);
+    EXPECT_EQ(output, "") << "no message of any kind";
+    const std::string shot = data.path() + "screen1.png";
+    ASSERT_TRUE(std::filesystem::exists(shot));
+    const Colour sky = pixelOfImage(shot, 600, 780);
+    EXPECT_NEAR(sky.r, 31, 2);
+    EXPECT_NEAR(sky.g, 41, 2);
+    EXPECT_NEAR(sky.b, 71, 2);
+    const Colour floor = pixelOfImage(shot, 600, 100);
+    EXPECT_GT(floor.r + floor.g + floor.b, 150) << "the lit floor fills the bottom";
+    EXPECT_FALSE(floor.r == sky.r && floor.b == sky.b);
+}
