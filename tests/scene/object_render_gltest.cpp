@@ -219,3 +219,15 @@ TEST_F(RenderTest, Dot3AndEmbossPathsDrawWithTheBuiltInPrograms) {
     // gives the base colour back; a missing emboss pass would leave black.
     expectColour(centre(), 200, 150, 100, "flat height map");
 }
+
+TEST_F(RenderTest, FogBlendsDistantObjectsIntoTheFogColour) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    send(*e, kindScene, "fogrange", {20, 60});
+    const int slot = show("square", 40);
+    objectCommand(slot, "diffuse", {1, 0, 0});
+    expectColour(centre(), 128, 0, 127, "halfway into the fog");
+    objectCommand(slot, "fog", {0});
+    expectColour(centre(), 255, 0, 0, "an object out of the fog");
+}
