@@ -21,7 +21,7 @@ seconds() {  # wall time of a command, in seconds
   echo "$end - $start" | bc -l
 }
 
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+source bench/lib/stats.sh
 
 declare -a engineFps floorFps engineFirst floorFirst
 for ((i = 0; i < rounds; i++)); do

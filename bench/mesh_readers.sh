@@ -31,7 +31,7 @@ for ((round = 0; round < rounds; ++round)); do
   for name in "${order[@]}"; do echo "$name $(taskset -c 0 ${runs[$name]})" >>"$results"; done
 done
 
-median() { sort -g | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
+source bench/lib/stats.sh
 field() { awk -v n="$1" -v f="$2" '$1 == n { for (i = 2; i <= NF; ++i) { split($i, kv, "="); v[kv[1]] = kv[2] }
   print (f == "mb") ? (v["peak_kb"] - v["base_kb"]) / 1024 : v[f] }' "$results" | median; }
 declare -A ms mb
