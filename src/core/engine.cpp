@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
@@ -61,7 +62,7 @@ void resetEngine(Engine &e) {
     e.dataFolder = "/";
     e.programFolder = "/";
     e.specularProgram = e.dot3Program = e.embossProgram = -1;
-    e.now = static_cast<int32_t>(platform::tick());
+    e.now = static_cast<int32_t>(clock::now());
     e.lastSecondTick = e.lastFrameTick = 0;
     e.defaultPrimitive = GL_TRIANGLES;
     std::memset(e.frustum, 0, sizeof e.frustum);

@@ -1,6 +1,7 @@
 // The frame loop: message handling, per-frame updates and the render order. Main thread.
 #include "core/frame_loop.h"
 
+#include "core/clock.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/frame_pacing.h"
@@ -192,7 +193,7 @@ void runLoop(Engine &e) {
 }
 
 bool prepareFrame(Engine &e) {
-    e.now = static_cast<int32_t>(platform::tick());
+    e.now = static_cast<int32_t>(clock::now());
     e.trianglesDrawn = 0;
     // Script commands enter here, between frames, never during drawing.
     ScriptRunner *runner = e.table.runner.instance.get();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/clock.h"
 #include "platform/platform.h"
 #include "script/conversions.h"
 
@@ -230,7 +231,7 @@ randomRange:
     *in->result = randomInRange(randomState, *in->left, *in->right);
     goto *handlers[(++in)->op];
 time:
-    *in->result = static_cast<float>(platform::tick());
+    *in->result = static_cast<float>(clock::nowExact());
     goto *handlers[(++in)->op];
 jump:
     if (!runFlag.load(std::memory_order_relaxed)) return;
