@@ -48,6 +48,17 @@ inline void buildBenchScene(Engine &e) {
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
 }
 
+// An engine in batch mode on the data folder, with the benchmark scene built; null when no
+// window could be opened.
+inline Engine *startWithScene(const char *dataFolder) {
+    RunOptions options;
+    options.batch = true;
+    options.dataFolder = dataFolder;
+    if (!startup(options)) return nullptr;
+    buildBenchScene(*engine);
+    return engine;
+}
+
 inline void renderFrame(Engine &e) {
     glViewport(0, 0, e.windowWidth, e.windowHeight);
     if (prepareFrame(e)) {

@@ -15,6 +15,7 @@
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "effects/screen_pass.h"
 #include "resources/texture.h"
 
 using namespace tessary;
@@ -52,33 +53,16 @@ void drawSceneSmall(Engine &e) {
     drawScene(e);
 }
 
-// The window copied into a texture and drawn back over it as one quad, in plain GL.
+// The window copied into a texture and drawn back over it as one quad: GL calls only.
 void copyAndQuad(const Bench &b) {
     const Engine &e = b.e;
     glBindTexture(GL_TEXTURE_2D, b.copyTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, e.windowWidth, e.windowHeight);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const ScreenPass pass = beginScreenPass(e, false);
     glDisable(GL_DEPTH_TEST);
-    glBegin(GL_QUADS);
-        glTexCoord2f(0, 1);
-        glVertex2f(-1, 1);
-        glTexCoord2f(1, 1);
-        glVertex2f(1, 1);
-        glTexCoord2f(1, 0);
-        glVertex2f(1, -1);
-        glTexCoord2f(0, 0);
-        glVertex2f(-1, -1);
-    glEnd();
+    drawFullQuad();
     glEnable(GL_DEPTH_TEST);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endScreenPass(pass);
 }
 
 double timeConfig(Bench &b, Config config, int frames) {
@@ -137,13 +121,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: effects_bench DATA_FOLDER FRAMES ROUNDS\n");
         return 2;
     }
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = argv[1];
-    if (!startup(options)) return 1;
+    if (!startWithScene(argv[1])) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]), rounds = std::atoi(argv[3]);
-    buildBenchScene(e);
     Bench b{e};
     buildEffects(b);
     std::vector<double> times[configCount];

@@ -56,13 +56,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: scene_bench DATA_FOLDER FRAMES\n");
         return 2;
     }
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = argv[1];
-    if (!startup(options)) return 1;
+    if (!startWithScene(argv[1])) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]);
-    buildBenchScene(e);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
     const double turning = timeFrames(e, frames, true);
     const double still = timeFrames(e, frames, false);

@@ -240,16 +240,10 @@ void drawLensPattern(Engine &e, cFlare &f, const Vec3 &p, int mode) {
     const float nx = static_cast<float>((wx - v[0]) / v[2] * 2 - 1);
     const float ny = static_cast<float>((wy - v[1]) / v[3] * 2 - 1);
     const float intensity = (1.2f - std::sqrt(nx * nx + ny * ny)) * f.color[3] * f.lensIntensity;
-    glFrontFace(GL_CW);
+    const ScreenPass pass = beginScreenPass(e, false);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glShadeModel(GL_SMOOTH);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     if (f.veil != 0) {
         glColor4f(f.color[0], f.color[1], f.color[2], f.veil * intensity);
         drawScreenQuad(1, 1, 0, 0);
@@ -262,10 +256,7 @@ void drawLensPattern(Engine &e, cFlare &f, const Vec3 &p, int mode) {
                 drawDisc(f, disc, nx, ny, intensity);
             }
     }
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
+    endScreenPass(pass);
     // The next emission point's square is tested as the flare's mode says.
     applyTestMode(mode);
     glEnable(GL_TEXTURE_2D);
