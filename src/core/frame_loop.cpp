@@ -193,6 +193,8 @@ void runLoop(Engine &e) {
 }
 
 bool prepareFrame(Engine &e) {
+    // Lock step: the script has issued every command of this frame before the poll.
+    if (clock::fixedStep()) clock::waitForScripts();
     e.now = static_cast<int32_t>(clock::now());
     e.trianglesDrawn = 0;
     // Script commands enter here, between frames, never during drawing.
@@ -201,8 +203,8 @@ bool prepareFrame(Engine &e) {
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
     runFrameUpdates(e);
-    // Pacing: wait while the frame delay has not passed.
-    if (static_cast<int64_t>(e.lastFrameTick) + e.frameDelay > e.now) {
+    // Pacing: wait while the frame delay has not passed; the fixed step draws at once.
+    if (!clock::fixedStep() && !frameDue(e)) {
         platform::sleep(10);
         return false;
     }
@@ -247,6 +249,7 @@ void finishFrame(Engine &e) {
     // Our --frames option: end the run after that many rendered frames.
     e.framesRendered += 1;
     if (e.options.frameLimit > 0 && e.framesRendered >= e.options.frameLimit) e.running = false;
+    clock::advanceFrame();
 }
 
 void drawStereoFrame(Engine &e) {
