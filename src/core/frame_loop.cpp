@@ -172,6 +172,14 @@ void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, fl
     drawScene(e);
 }
 
+// The mono frame draws into the whole window, and picking unprojects through it.
+void useWholeWindow(Engine &e) {
+    glViewport(0, 0, e.windowWidth, e.windowHeight);
+    e.viewport[0] = e.viewport[1] = 0;
+    e.viewport[2] = e.windowWidth;
+    e.viewport[3] = e.windowHeight;
+}
+
 }  // namespace
 
 void runLoop(Engine &e) {
@@ -183,7 +191,7 @@ void runLoop(Engine &e) {
         } else if (e.stereo) {
             drawStereoFrame(e);
         } else {
-            glViewport(0, 0, e.windowWidth, e.windowHeight);
+            useWholeWindow(e);
             if (prepareFrame(e)) {
                 drawScene(e);
                 finishFrame(e);
