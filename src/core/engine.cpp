@@ -129,6 +129,8 @@ std::string dataFilePath(const Engine &e, const std::string &name, const char *e
 
 bool startup(const RunOptions &options) {
     if (engine) return false;
+    // The virtual clock starts with the program, before the engine reads it.
+    if (options.stepMs > 0) clock::useFixedStep(options.stepMs);
     engine = new Engine();
     Engine &e = *engine;
     e.options = options;
@@ -150,6 +152,8 @@ void shutdown() {
     Engine &e = *engine;
     e.running = false;
     const bool hasContext = platform::makeCurrent(e.window, e.glContext);
+    // The script ends with the engine, also when it waits in the lock step.
+    if (ScriptRunner *runner = e.table.runner.instance.get()) stopScript(*runner);
     destroyAll(e);
     if (hasContext && ext.glDeleteProgramsARB) {
         for (int32_t *program : {&e.specularProgram, &e.dot3Program, &e.embossProgram}) {

@@ -55,6 +55,7 @@ struct RunOptions {
     std::string dataFolder;  // empty: the program folder's "Data/"
     bool batch = false;      // message boxes to standard error, never waiting
     int32_t frameLimit = 0;  // clear `running` after this many rendered frames; 0 never
+    double stepMs = 0;       // > 0: the virtual clock advancing this much per frame, in lock step
 };
 
 struct Engine {
