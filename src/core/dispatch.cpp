@@ -13,6 +13,7 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/particles.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -176,8 +177,15 @@ int32_t newLight(Engine &e, const float *a) {
     return slot;
 }
 
+// An emitter, free (a1 = -1) or attached to object a1.
+int32_t newParticle(Engine &e, const float *a) {
+    const int slot = createParticle(e);
+    if (slot >= 0) e.table.particles.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
+    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", newParticle},
     {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
     {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
@@ -302,7 +310,7 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+enum ClassKind : uint8_t { kindObject = 1, kindParticle = 4, kindLight = 6 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -310,6 +318,8 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
     switch (kind) {
     case kindObject:
         return handleObjectCommand(e, name, args, result);
+    case kindParticle:
+        return handleParticleCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
     default:

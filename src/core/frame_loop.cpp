@@ -7,6 +7,7 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -33,7 +34,6 @@ void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
 void drawFlares(Engine &) {}
-void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}
 void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
