@@ -9,26 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/dispatch.h"
-#include "core/engine.h"
-#include "core/frame_loop.h"
-#include "core/gl.h"
 #include "effects/particles.h"
+#include "engine_bench.h"
 #include "particle_layout.h"
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
+using engine_bench::command;
 
 namespace {
 
 constexpr uint8_t kindParticle = 4;
-
-int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0, float a3 = 0) {
-    const float args[5] = {a0, a1, a2, a3, 0};
-    int32_t result = 0;
-    dispatch(e, kind, name, args, result);
-    return result;
-}
 
 // Ten emitters updated every frame ("speed" 0): life 1 .. 60 ticks, rising 0.5 a tick.
 void buildScene(Engine &e, bool alphaTest) {
@@ -61,13 +52,7 @@ void setActive(Engine &e, bool active) {
 
 double timeFrames(Engine &e, int frames) {
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) {
-        glViewport(0, 0, e.windowWidth, e.windowHeight);
-        if (prepareFrame(e)) {
-            drawScene(e);
-            finishFrame(e);
-        }
-    }
+    for (int i = 0; i < frames; ++i) engine_bench::frame(e);
     glFinish();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
@@ -95,11 +80,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: particle_bench DATA_FOLDER FRAMES [alphatest]\n");
         return 2;
     }
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = argv[1];
-    if (!startup(options)) return 1;
-    Engine &e = *engine;
+    Engine *started = engine_bench::start(argv[1]);
+    if (!started) return 1;
+    Engine &e = *started;
     const int frames = std::atoi(argv[2]);
     buildScene(e, argc == 4 && std::strcmp(argv[3], "alphatest") == 0);
     if (frames == 0) {

@@ -8,26 +8,17 @@
 #include <cstdlib>
 
 #include "core/camera.h"
-#include "core/dispatch.h"
-#include "core/engine.h"
-#include "core/frame_loop.h"
-#include "core/gl.h"
 #include "scene/culling.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "engine_bench.h"
 #include "scene_layout.h"
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
+using engine_bench::command;
 
 namespace {
-
-int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0, float a3 = 0) {
-    const float args[5] = {a0, a1, a2, a3, 0};
-    int32_t result = 0;
-    dispatch(e, kind, name, args, result);
-    return result;
-}
 
 void buildScene(Engine &e) {
     // Trilinear without anisotropy, as the peer filters: llvmpipe filters anisotropically
@@ -54,20 +45,12 @@ void buildScene(Engine &e) {
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
 }
 
-void frame(Engine &e) {
-    glViewport(0, 0, e.windowWidth, e.windowHeight);
-    if (prepareFrame(e)) {
-        drawScene(e);
-        finishFrame(e);
-    }
-}
-
 // Milliseconds per frame over the given frames; turning advances the camera each frame.
 double timeFrames(Engine &e, int frames, bool turning) {
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
         if (turning) setCameraRotation(e, 0, e.cameraRotation.y + scene_layout::yawStep, 0);
-        frame(e);
+        engine_bench::frame(e);
     }
     glFinish();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
@@ -97,11 +80,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: scene_bench DATA_FOLDER FRAMES\n");
         return 2;
     }
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = argv[1];
-    if (!startup(options)) return 1;
-    Engine &e = *engine;
+    Engine *started = engine_bench::start(argv[1]);
+    if (!started) return 1;
+    Engine &e = *started;
     const int frames = std::atoi(argv[2]);
     buildScene(e);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
