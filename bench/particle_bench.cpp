@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench_scene.h"
 #include "effects/particles.h"
-#include "engine_bench.h"
 #include "particle_layout.h"
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
-using engine_bench::command;
+using bench::command;
 
 namespace {
 
@@ -52,7 +52,7 @@ void setActive(Engine &e, bool active) {
 
 double timeFrames(Engine &e, int frames) {
     const auto start = Clock::now();
-    for (int i = 0; i < frames; ++i) engine_bench::frame(e);
+    for (int i = 0; i < frames; ++i) bench::renderFrame(e);
     glFinish();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
@@ -80,7 +80,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: particle_bench DATA_FOLDER FRAMES [alphatest]\n");
         return 2;
     }
-    Engine *started = engine_bench::start(argv[1]);
+    Engine *started = bench::start(argv[1]);
     if (!started) return 1;
     Engine &e = *started;
     const int frames = std::atoi(argv[2]);

@@ -8,31 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "obj_mesh.h"
+#include "shapes.h"
 #include "resources/png_writer.h"
+
+using namespace shapes;
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-
 // Two triangles over the corners a, b, c, d in counter-clockwise order.
 void quad(Mesh &mesh, int a, int b, int c, int d) { mesh.triangles.insert(mesh.triangles.end(), {a, b, c, a, c, d}); }
-
-// A square floor in the y = 0 plane, facing up, cells x cells quads.
-Mesh floorPlane(double half, int cells) {
-    Mesh mesh;
-    for (int r = 0; r <= cells; ++r)
-        for (int c = 0; c <= cells; ++c) {
-            const double u = double(c) / cells, v = double(r) / cells;
-            mesh.vertices.push_back({-half + 2 * half * u, 0, half - 2 * half * v, cells * u / 2, cells * v / 2});
-        }
-    for (int r = 0; r < cells; ++r)
-        for (int c = 0; c < cells; ++c) {
-            const int a = r * (cells + 1) + c;
-            quad(mesh, a, a + 1, a + cells + 2, a + cells + 1);
-        }
-    return mesh;
-}
 
 // An open bowl: the outside of a cylinder widening to the top, and its inside.
 Mesh brazier(double bottom, double top, double height, int sides) {

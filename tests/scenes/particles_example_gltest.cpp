@@ -1,11 +1,11 @@
-// The example scenes of examples/ run cleanly in batch mode for a few frames.
+// The particles example runs cleanly in batch mode for a few frames.
 #include <filesystem>
 
 #include "gl_fixture.h"
 
 using namespace tessary::testing;
 
-TEST(Examples, ParticlesRunsWithoutMessages) {
+TEST(ParticlesExample, RunsWithoutAMessage) {
     TempFolder data;
     for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../examples/particles"))
         if (entry.path().filename().string().rfind("screen", 0) != 0)
