@@ -144,6 +144,7 @@ struct Engine {
     RunOptions options;        // command line
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
+    uint32_t randomState;      // the main thread's random generator (core/random.h)
 };
 
 // The process-wide engine, null before start-up and after shutdown.

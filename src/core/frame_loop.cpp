@@ -11,6 +11,7 @@
 #include "effects/blur.h"
 #include "effects/flare.h"
 #include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -33,7 +34,6 @@ void renderTexgfxTargets(Engine &) {}
 void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void drawParticles(Engine &) {}
 void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels

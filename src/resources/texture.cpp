@@ -298,6 +298,11 @@ int loadSkyboxFaces(Engine &engine, const std::string &name) {
     return top;
 }
 
+GLuint glTexture(const Engine &engine, int index) {
+    if (index <= 0 || index >= textureTableSize || !engine.textures[index].loaded) return 0;
+    return engine.textures[index].glName;
+}
+
 void freeTexture(Engine &engine, int index) {
     if (index < 0 || index >= textureTableSize) return;
     TextureEntry &entry = engine.textures[index];
