@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "platform/platform.h"
-#include "resources/file_bytes.h"
 #include "resources/font_file.h"
 #include "resources/texture.h"
 
@@ -41,7 +41,7 @@ void loadFont(Engine &engine) {
     }
     engine.fontTexture = loadTexture(engine, "FONT", GL_CLAMP);
     std::vector<uint8_t> bytes;
-    if (readFileBytes(dataFilePath(engine, "FONT", "fnt"), bytes))
+    if (readDataFile(dataFilePath(engine, "FONT", "fnt"), fontFileLimit, bytes))
         readFontFile(bytes.data(), bytes.size(), engine.glyphs, engine.kerning);
     engine.running = wasRunning;
 }

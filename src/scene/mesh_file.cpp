@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "resources/texture.h"
 
@@ -193,7 +194,7 @@ bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major) {
 }
 
 bool readMeshFile(cObject &object, const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
+    FILE *file = openDataFile(path, meshFileLimit);
     if (!file) return false;
     std::vector<MeshGroup> groups;
     int major = 0;
