@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libgl-dev libglu1-mesa-dev libfreeimage-dev libpng-dev libjpeg-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libpng-dev libjpeg-dev
   flex bison
   libgtest-dev
   xvfb xauth libgl1-mesa-dri

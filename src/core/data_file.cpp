@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace tessary {
@@ -79,6 +80,46 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
     bytes.resize(failed ? 0 : got);
     if (failed) reportFileProblem(path, "read error");
     return !failed;
+}
+
+bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write) {
+    struct stat old {};
+    const bool replacing = lstat(path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        reportFileProblem(path, S_ISLNK(old.st_mode) ? "a symbolic link, not written through"
+                                                     : "not a regular file, not replaced");
+        return false;
+    }
+    // A new name beside the file: the folder's own, so that the rename cannot cross devices.
+    const size_t slash = path.rfind('/');
+    const std::string stem = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string temporary;
+    int fd = -1;
+    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    const auto fail = [&](int error) {
+        reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
+                                    (replacing ? ", the old file is kept" : ""));
+        return false;
+    };
+    if (fd < 0) return fail(errno);
+    if (replacing) fchmod(fd, old.st_mode & 07777);
+    FILE *file = fdopen(fd, "wb");
+    errno = 0;
+    bool written = file && write(file) && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if ((file ? std::fclose(file) : close(fd)) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    return fail(error);
 }
 
 void reportFileProblem(const std::string &path, const std::string &what) {

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/data_file.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "platform/platform.h"
@@ -34,8 +35,9 @@ void startScript(Engine &engine) {
     runner->engine = &engine;
     runner->nextPollTime = engine.now + runner->pollInterval;
 
-    // No script file: the engine runs without a script, silently.
-    FILE *file = std::fopen(dataFilePath(engine, "script", "txt").c_str(), "rb");
+    // No script file: the engine runs without a script, silently. A script.txt that is not
+    // a regular file or is too large is refused with a message (core/data_file.h).
+    FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit);
     if (!file) return;
     ParseResult parsed = parseScript(file);
     std::fclose(file);
