@@ -1,6 +1,8 @@
 // ARB program loading, the built-in vertex programs, parameters and attachment. Main thread.
 #include "resources/programs.h"
 
+#include <unistd.h>
+
 #include <string_view>
 #include <vector>
 
@@ -165,7 +167,8 @@ bool compileProgram(GLenum target, const void *text, size_t length, GLuint &id) 
 bool readProgramFile(const Engine &engine, const std::string &name, std::string &text) {
     text.clear();
     const std::string vertexPath = dataFilePath(engine, name, "vp");
-    const std::string path = isDataFile(vertexPath) ? vertexPath : dataFilePath(engine, name, "fp");
+    // Anything named like the vertex file decides, so that one that is refused says why.
+    const std::string path = access(vertexPath.c_str(), F_OK) == 0 ? vertexPath : dataFilePath(engine, name, "fp");
     std::vector<uint8_t> bytes;
     if (!readDataFile(path, programFileLimit, bytes)) return false;
     text.assign(bytes.begin(), bytes.end());
