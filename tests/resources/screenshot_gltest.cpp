@@ -54,6 +54,18 @@ TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
     EXPECT_FALSE(exists("screen4.png"));
 }
 
+TEST_F(ScreenshotTest, NamesThatExistInAnyFormAreNeverWrittenThrough) {
+    TempFolder outside;
+    std::filesystem::create_symlink(outside.path() + "dangling.png", data.path() + "screen1.png");
+    std::filesystem::create_symlink(outside.path(), data.path() + "SCREEN2.PNG");
+    startEngine();
+    runFrames(1);
+    saveScreenshot(*e);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing written outside the folder";
+    EXPECT_TRUE(std::filesystem::is_symlink(data.path() + "screen1.png"));
+    EXPECT_GT(std::filesystem::file_size(data.path() + "screen3.png"), 100u);
+}
+
 TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     copyBundledFont(data.path());
     startEngine();
