@@ -12,6 +12,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core
   xdotool
   clang libclang-rt-14-dev
+  eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )
 
 missing=()
