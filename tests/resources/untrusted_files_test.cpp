@@ -135,10 +135,14 @@ TEST_F(HostileFiles, SizeBombsAreRefusedBeforeTheirPixelsAreAllocated) {
                            path("small.jpg"), ImageFile::jpeg));
     const std::string jpeg = bytesOf("small.jpg");
     data.write("wide.png", pngHeader(20000, 20000));
-    data.write("tall.png", pngHeader(1, 16385));
     data.write("huge.jpg", withJpegSize(jpeg, 65500, 65500));
     data.write("bomb.jpg", withJpegSize(jpeg, 20000, 20000));
-    for (const char *name : {"wide", "tall", "huge", "bomb"}) expectRefused(name);
+    // Whole, decodable files just over the limit, one side each.
+    ASSERT_TRUE(writeSolidImage(path("tall.png"), 1, 16385, 8, {7, 0, 0, 255}));
+    ASSERT_TRUE(writeSolidImage(path("long.jpg"), 16400, 8, 8, {7, 0, 0, 255}, ImageFile::jpeg));
+    for (const char *name : {"wide", "huge", "bomb", "tall", "long"}) expectRefused(name);
+    ASSERT_TRUE(writeSolidImage(path("tall.png"), 1, 16384, 8, {7, 0, 0, 255}));
+    EXPECT_TRUE(readImage(e, "tall", image)) << "at the limit";
 
     // The GL's own limit counts too, in either direction.
     ASSERT_TRUE(writeSolidImage(path("over.png"), 1024, 64, 24, {1, 2, 3, 255}));
