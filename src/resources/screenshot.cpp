@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,7 +26,7 @@ constexpr int bestCompression = 9;
 // opens an existing name and never follows a link, dangling or not, so a shot cannot be
 // written outside the folder or over another file. Null (reported) when none can be made.
 FILE *createScreenshotFile(const Engine &engine, std::string &path) {
-    for (int n = 1; n > 0; ++n) {
+    for (int n = 1; n < INT_MAX; ++n) {
         path = dataFilePath(engine, "screen" + std::to_string(n), "png");
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
