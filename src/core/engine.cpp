@@ -1,8 +1,7 @@
 // Engine start-up, shutdown and clean-up. Main thread.
 #include "core/engine.h"
 
-#include <FreeImage.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -135,7 +134,6 @@ bool startup(const RunOptions &options) {
     engine = new Engine();
     Engine &e = *engine;
     e.options = options;
-    FreeImage_Initialise(FALSE);
     applyPathRule(e, platform::programFolder(), options.dataFolder);
 
     if (!platform::init(options.batch)) return false;
@@ -166,7 +164,6 @@ void shutdown() {
     if (hasContext) freeAllTextures(e);
     e.glyphs.clear();
     e.kerning.clear();
-    FreeImage_DeInitialise();
     releaseContext(e);
     platform::shutdown();
     delete engine;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/data_file.h"
+
 namespace tessary {
 
 namespace {
@@ -304,20 +306,10 @@ bool parse3ds(const uint8_t *data, size_t size, std::vector<MeshGroup> &groups) 
 }
 
 bool read3ds(cObject &object, const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> data;
-    bool ok = size >= 0;
-    if (ok) {
-        data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-        ok = std::fread(data.get(), 1, size, file) == static_cast<size_t>(size);
-    }
-    std::fclose(file);
+    std::vector<uint8_t> data;
+    if (!readDataFile(path, meshFileLimit, data)) return false;
     std::vector<MeshGroup> groups;
-    if (!ok || !parse3ds(data.get(), static_cast<size_t>(size), groups)) return false;
+    if (!parse3ds(data.data(), data.size(), groups)) return false;
     installGroups(object, std::move(groups));
     loadFaceSetTextures(object);
     computeNormals(object);

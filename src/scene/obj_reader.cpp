@@ -11,6 +11,8 @@
 #include <cstring>
 #include <type_traits>
 
+#include "core/data_file.h"
+
 namespace tessary {
 
 namespace {
@@ -184,7 +186,7 @@ void parseObj(const char *text, size_t size, std::vector<MeshGroup> &groups) {
 }
 
 bool readObj(cObject &object, const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
+    FILE *file = openDataFile(path, meshFileLimit);
     if (!file) return false;
     ObjScanner s;
     std::vector<char> block(blockSize);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_extensions.h"
 #include "resources/texture.h"
@@ -16,20 +17,13 @@ namespace tessary {
 
 namespace {
 
-bool fileExists(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 // Tries the three mesh formats in their order; true when one of them was read.
 bool readMesh(cObject &object) {
     const Engine &e = *object.engine;
     const std::string gfx = dataFilePath(e, object.name, "gfx");
-    if (fileExists(gfx) && readMeshFile(object, gfx)) return true;
+    if (isDataFile(gfx) && readMeshFile(object, gfx)) return true;
     const std::string max3ds = dataFilePath(e, object.name, "3ds");
-    if (fileExists(max3ds) && read3ds(object, max3ds)) return true;
+    if (isDataFile(max3ds) && read3ds(object, max3ds)) return true;
     return readObj(object, dataFilePath(e, object.name, "obj"));
 }
 
