@@ -87,6 +87,7 @@ TEST(ObjReader, GroupsAndFaces) {
          vertices(1, 6) + "g a\nf 1 2 3\ng b\nf 6 5 4\nf 4 5 1\n", {{6, {1, 2, 3}}, {4, {6, 5, 4, 4, 5, 1}}}},
         {"o and g start a group only once the group has faces",
          "o a\n" + vertices(1, 3) + "g b\no c\nf 1 2 3\ng d\ng e\nf 3 2 1\n", {{3, {1, 2, 3}}, {3, {3, 2, 1}}}},
+        {"a group statement at the end adds no empty group", vertices(1, 3) + "f 1 2 3\ng end\n", {{3, {1, 2, 3}}}},
         {"a vertex line after faces starts a group", vertices(1, 3) + "f 1 2 3\nvn 0 0 1\n" + vertices(4, 6) + "f 4 5 6\n",
          {{3, {1, 2, 3}}, {3, {4, 5, 6}}}},
         {"bad faces are dropped: 0, past the end, before the start, malformed, too few corners",
@@ -351,7 +352,7 @@ TEST(ObjReader, LibrariesComeFromTheDataFolderOnly) {
     std::filesystem::create_directory(outside.path() + "data");
     const std::string folder = outside.path() + "data/";
     std::ofstream(folder + "Lib.MTL") << "newmtl m\nKd 0 1 0\nd 0.5\n";
-    std::ofstream(folder + "stone.mtl") << "newmtl s\nKd 1 0 0\n";
+    std::ofstream(folder + "stone.mtl") << "newmtl s\nKd 1 1 1\nnewmtl m\nKd 1 0 0\n";
     struct Case {
         const char *what;
         std::string mtllib;
@@ -363,7 +364,8 @@ TEST(ObjReader, LibrariesComeFromTheDataFolderOnly) {
         {"nor by its full path", "mtllib " + outside.path() + "evil.mtl", black},
         {"a missing library", "mtllib none.mtl", black},
         {"a library that is the data folder itself", "mtllib ..", black},
-        {"one of several, each read once", "mtllib stone.mtl lib.mtl LIB.mtl lib.mtl", {0, 1, 0, 0.5f}},
+        {"several, each file read once: the last read defines", "mtllib lib.mtl stone.mtl LIB.mtl\nmtllib lib.mtl",
+         {1, 0, 0, 1}},
     };
     for (const Case &c : cases) {
         std::ofstream(folder + "m.obj") << c.mtllib << "\nusemtl m\n" << vertices(1, 3) << "f 1 2 3\n";
