@@ -125,7 +125,7 @@ private:
             usedBy_.resize(positions_.size());
             firstVertex_.resize(positions_.size());
         }
-        for (size_t i = 1; i + 1 < corners_.size(); ++i) addTriangle(corners_[0], corners_[i], corners_[i + 1]);
+        addPolygon();
     }
 
     // One corner; false when it is malformed or its position number names no position read.
@@ -151,6 +151,24 @@ private:
     static int32_t resolve(int64_t number, size_t count) {
         const int64_t index = number > 0 ? number - 1 : static_cast<int64_t>(count) + number;
         return number != 0 && index >= 0 && index < static_cast<int64_t>(count) ? static_cast<int32_t>(index) : none;
+    }
+
+    // The fan of the face's corners goes to the set of the current material.
+    void addPolygon() {
+        cornerVertices_.clear();
+        for (const Corner &corner : corners_) {
+            const int32_t v = vertexFor(corner);
+            if (v == none) break;
+            cornerVertices_.push_back(static_cast<uint16_t>(v));
+        }
+        if (cornerVertices_.size() < corners_.size()) {  // the group fills up within this face
+            for (size_t i = 1; i + 1 < corners_.size(); ++i) addTriangle(corners_[0], corners_[i], corners_[i + 1]);
+            return;
+        }
+        std::vector<uint16_t> &indices = currentSet().indices;
+        for (size_t i = 1; i + 1 < cornerVertices_.size(); ++i) {
+            indices.insert(indices.end(), {cornerVertices_[0], cornerVertices_[i], cornerVertices_[i + 1]});
+        }
     }
 
     // A triangle goes to the set of the current material; when the group cannot take its
@@ -311,7 +329,6 @@ private:
             mesh_.setMaterials.push_back(read.material);
         }
         mesh_.fileNormals.push_back(everyCornerHasNormal_ && facesSeen_ ? fileNormals() : std::vector<Vec3>{});
-        completeGroup(group);
         faceSetsDone_ += group.faceSets.size();
         mesh_.groups.push_back(std::move(group));
 
@@ -349,6 +366,7 @@ private:
     std::vector<int32_t> setIndex_ = {none};  // per material number + 1: that set
     size_t faceSetsDone_ = 0;           // face sets of the finished groups
     std::vector<Corner> corners_;       // of the face line being read
+    std::vector<uint16_t> cornerVertices_;  // their vertices in the group
     int material_ = none;               // usemtl in force
     std::string name_;                  // o or g in force
     // The group being read.
@@ -364,48 +382,11 @@ private:
     int32_t currentSet_ = none;         // set of material_ in this group, none until looked up
 };
 
-// Reads the material libraries the file names, each file once.
-std::vector<ObjMaterial> readLibraries(const Engine &engine, const ObjMesh &mesh) {
-    std::vector<ObjMaterial> materials(mesh.materialNumbers.size());
-    std::unordered_set<std::string> read;
-    std::vector<uint8_t> bytes;
-    for (const std::string &name : mesh.libraries) {
-        const std::string path = platform::findInFolder(engine.dataFolder, name);
-        if (path.empty() || !read.insert(path).second || !readFileBytes(path, bytes)) continue;
-        readMaterialLibrary(reinterpret_cast<const char *>(bytes.data()), bytes.size(), mesh.materialNumbers, materials);
-    }
-    return materials;
-}
-
-}  // namespace
-
-void parseObj(const char *text, size_t size, ObjMesh &mesh) {
-    mesh = ObjMesh{};
-    ObjScanner scanner(mesh);
-    scanner.scan(text, text + size);
-    scanner.finish();
-}
-
-void applyMaterials(ObjMesh &mesh, const std::vector<ObjMaterial> &materials) {
-    size_t next = 0;
-    for (MeshGroup &group : mesh.groups) {
-        for (FaceSet &set : group.faceSets) {
-            const int number = mesh.setMaterials[next++];
-            if (number == none || !materials[number].defined) continue;
-            const ObjMaterial &m = materials[number];
-            std::copy_n(m.ambient, 3, set.ambient);
-            std::copy_n(m.diffuse, 3, set.diffuse);
-            std::copy_n(m.specular, 3, set.specular);
-            set.ambient[3] = set.diffuse[3] = set.specular[3] = m.opacity;
-            set.textureName = m.texture;
-        }
-    }
-}
-
-bool readObj(cObject &object, const std::string &path) {
+// Scans the file in blocks of whole lines; false when it cannot be read. The scanner's lists
+// of the whole file are gone when it returns.
+bool scanFile(const std::string &path, ObjMesh &mesh) {
     FILE *file = std::fopen(path.c_str(), "rb");
     if (!file) return false;
-    ObjMesh mesh;
     ObjScanner scanner(mesh);
     std::vector<char> block(blockSize);
     size_t held = 0;  // bytes of an unfinished line carried to the front of the block
@@ -431,9 +412,55 @@ bool readObj(cObject &object, const std::string &path) {
         std::memmove(block.data(), block.data() + whole, held);
     }
     std::fclose(file);
-    if (!ok) return false;
     scanner.finish();
+    return ok;
+}
 
+// Reads the material libraries the file names, each file once.
+std::vector<ObjMaterial> readLibraries(const Engine &engine, const ObjMesh &mesh) {
+    std::vector<ObjMaterial> materials(mesh.materialNumbers.size());
+    std::unordered_set<std::string> read;
+    std::vector<uint8_t> bytes;
+    for (const std::string &name : mesh.libraries) {
+        const std::string path = platform::findInFolder(engine.dataFolder, name);
+        if (path.empty() || !read.insert(path).second || !readFileBytes(path, bytes)) continue;
+        readMaterialLibrary(reinterpret_cast<const char *>(bytes.data()), bytes.size(), mesh.materialNumbers, materials);
+    }
+    return materials;
+}
+
+}  // namespace
+
+void parseObj(const char *text, size_t size, ObjMesh &mesh) {
+    mesh = ObjMesh{};
+    {
+        ObjScanner scanner(mesh);
+        scanner.scan(text, text + size);
+        scanner.finish();
+    }
+    for (MeshGroup &group : mesh.groups) completeGroup(group);
+}
+
+void applyMaterials(ObjMesh &mesh, const std::vector<ObjMaterial> &materials) {
+    size_t next = 0;
+    for (MeshGroup &group : mesh.groups) {
+        for (FaceSet &set : group.faceSets) {
+            const int number = mesh.setMaterials[next++];
+            if (number == none || !materials[number].defined) continue;
+            const ObjMaterial &m = materials[number];
+            std::copy_n(m.ambient, 3, set.ambient);
+            std::copy_n(m.diffuse, 3, set.diffuse);
+            std::copy_n(m.specular, 3, set.specular);
+            set.ambient[3] = set.diffuse[3] = set.specular[3] = m.opacity;
+            set.textureName = m.texture;
+        }
+    }
+}
+
+bool readObj(cObject &object, const std::string &path) {
+    ObjMesh mesh;
+    if (!scanFile(path, mesh)) return false;
+    for (MeshGroup &group : mesh.groups) completeGroup(group);
     applyMaterials(mesh, readLibraries(*object.engine, mesh));
     installGroups(object, std::move(mesh.groups));
     loadFaceSetTextures(object);
