@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -111,16 +112,16 @@ private:
         if (!facesSeen_) fixOwnVertices();
         facesSeen_ = true;
         corners_.clear();
-        bool normals = true;
+        faceHasNormals_ = true;
         for (p = skipBlanks(p, end); p < end && (*p == '-' || *p == '+' || (*p >= '0' && *p <= '9'));
              p = skipBlanks(p, end)) {
             Corner corner;
             if (!readCorner(p, end, corner)) return;
-            normals = normals && corner.normal != none;
+            faceHasNormals_ = faceHasNormals_ && corner.normal != none;
             corners_.push_back(corner);
         }
         if (corners_.size() < 3) return;
-        everyCornerHasNormal_ = everyCornerHasNormal_ && normals;
+        everyCornerHasNormal_ = everyCornerHasNormal_ && faceHasNormals_;
         if (usedBy_.size() < positions_.size()) {
             usedBy_.resize(positions_.size());
             firstVertex_.resize(positions_.size());
@@ -150,7 +151,9 @@ private:
     // list of count entries; none when it names no entry.
     static int32_t resolve(int64_t number, size_t count) {
         const int64_t index = number > 0 ? number - 1 : static_cast<int64_t>(count) + number;
-        return number != 0 && index >= 0 && index < static_cast<int64_t>(count) ? static_cast<int32_t>(index) : none;
+        return number != 0 && index >= 0 && index < static_cast<int64_t>(count) && index <= INT32_MAX
+                   ? static_cast<int32_t>(index)
+                   : none;
     }
 
     // The fan of the face's corners goes to the set of the current material.
@@ -181,8 +184,10 @@ private:
                 indices.insert(indices.end(), {uint16_t(i), uint16_t(j), uint16_t(k)});
                 return;
             }
+            // The next group goes on with this face: it has no own vertices.
             finishGroup();
-            facesSeen_ = true;  // the next group goes on with faces: it has no own vertices
+            facesSeen_ = true;
+            everyCornerHasNormal_ = faceHasNormals_;
         }
     }
 
@@ -367,6 +372,7 @@ private:
     size_t faceSetsDone_ = 0;           // face sets of the finished groups
     std::vector<Corner> corners_;       // of the face line being read
     std::vector<uint16_t> cornerVertices_;  // their vertices in the group
+    bool faceHasNormals_ = true;        // every corner of that line has a normal
     int material_ = none;               // usemtl in force
     std::string name_;                  // o or g in force
     // The group being read.

@@ -382,13 +382,14 @@ TEST(ObjReader, LibrariesComeFromTheDataFolderOnly) {
 
 TEST(ObjReader, GroupsOfMoreThan65535VerticesAreSplit) {
     // One polygon of 70000 corners, then a triangle: the fan fills one group, goes on in a
-    // second with the same name and material, and the triangle joins the second.
+    // second with the same name and material, and the triangle joins the second. The
+    // polygon's last corner has no normal, so neither group takes the file's normals.
     const int corners = 70000;
-    std::string text = "g big\nusemtl m\n";
+    std::string text = "g big\nusemtl m\nvn 0 0 1\n";
     for (int i = 0; i < corners; ++i) text += "v " + std::to_string(i) + " 0 0\n";
     text += "f";
-    for (int i = 1; i <= corners; ++i) text += " " + std::to_string(i);
-    text += "\nf 1 2 3\n";
+    for (int i = 1; i < corners; ++i) text += " " + std::to_string(i) + "//1";
+    text += " " + std::to_string(corners) + "\nf 1//1 2//1 3//1\n";
     const ObjMesh mesh = parse(text);
     ASSERT_EQ(mesh.groups.size(), 2u);
     size_t triangles = 0;
@@ -401,6 +402,7 @@ TEST(ObjReader, GroupsOfMoreThan65535VerticesAreSplit) {
     }
     EXPECT_EQ(triangles, size_t(corners - 2 + 1));
     EXPECT_EQ(mesh.setMaterials, (std::vector<int>{0, 0}));
+    EXPECT_TRUE(mesh.fileNormals[0].empty() && mesh.fileNormals[1].empty());
     const std::vector<uint16_t> &last = mesh.groups[1].faceSets[0].allIndices;
     const std::vector<Vec3> &p = mesh.groups[1].positions;
     EXPECT_EQ((std::vector<float>{p[last[last.size() - 3]].x, p[last[last.size() - 2]].x, p[last.back()].x}),
