@@ -46,24 +46,35 @@ struct Grid {
     }
 };
 
+// Group g as an OBJ object: its "v" and "vt" lines and, when asked, its "vn" lines.
+void writeVertexLines(FILE *file, const Grid &grid, int g, bool normals) {
+    std::fprintf(file, "o grid%d\n", g);
+    for (int j = 0; j < grid.size; ++j) {
+        for (int i = 0; i < grid.size; ++i) {
+            const Vec3 p = grid.position(g, i, j);
+            std::fprintf(file, "v %.6f %.6f %.6f\n", p.x, p.y, p.z);
+        }
+    }
+    for (int j = 0; j < grid.size; ++j) {
+        for (int i = 0; i < grid.size; ++i) {
+            const TexCoord uv = grid.texCoord(i, j);
+            std::fprintf(file, "vt %.6f %.6f\n", uv.s, uv.t);
+        }
+    }
+    for (int j = 0; normals && j < grid.size; ++j) {
+        for (int i = 0; i < grid.size; ++i) {
+            const Vec3 n = grid.normal(g, i, j);
+            std::fprintf(file, "vn %.4f %.4f %.4f\n", n.x, n.y, n.z);
+        }
+    }
+}
+
 bool writeObj(const Grid &grid, const std::string &path) {
     FILE *file = std::fopen(path.c_str(), "w");
     if (!file) return false;
     std::fprintf(file, "# benchmark mesh: %d groups of %d triangles\n", grid.groups, grid.triangles());
     for (int g = 0; g < grid.groups; ++g) {
-        std::fprintf(file, "o grid%d\n", g);
-        for (int j = 0; j < grid.size; ++j) {
-            for (int i = 0; i < grid.size; ++i) {
-                const Vec3 p = grid.position(g, i, j);
-                std::fprintf(file, "v %.6f %.6f %.6f\n", p.x, p.y, p.z);
-            }
-        }
-        for (int j = 0; j < grid.size; ++j) {
-            for (int i = 0; i < grid.size; ++i) {
-                const TexCoord uv = grid.texCoord(i, j);
-                std::fprintf(file, "vt %.6f %.6f\n", uv.s, uv.t);
-            }
-        }
+        writeVertexLines(file, grid, g, false);
         const int base = g * grid.vertices() + 1;
         for (int t = 0; t < grid.triangles(); ++t) {
             int v[3];
@@ -90,25 +101,7 @@ bool writeQuadObj(const Grid &grid, const std::string &prefix) {
     std::fprintf(file, "# benchmark mesh: %d groups of %d quads\nmtllib %s_quads.mtl\n", grid.groups,
                  (grid.size - 1) * (grid.size - 1), name.c_str());
     for (int g = 0; g < grid.groups; ++g) {
-        std::fprintf(file, "o grid%d\n", g);
-        for (int j = 0; j < grid.size; ++j) {
-            for (int i = 0; i < grid.size; ++i) {
-                const Vec3 p = grid.position(g, i, j);
-                std::fprintf(file, "v %.6f %.6f %.6f\n", p.x, p.y, p.z);
-            }
-        }
-        for (int j = 0; j < grid.size; ++j) {
-            for (int i = 0; i < grid.size; ++i) {
-                const TexCoord uv = grid.texCoord(i, j);
-                std::fprintf(file, "vt %.6f %.6f\n", uv.s, uv.t);
-            }
-        }
-        for (int j = 0; j < grid.size; ++j) {
-            for (int i = 0; i < grid.size; ++i) {
-                const Vec3 n = grid.normal(g, i, j);
-                std::fprintf(file, "vn %.4f %.4f %.4f\n", n.x, n.y, n.z);
-            }
-        }
+        writeVertexLines(file, grid, g, true);
         const int base = g * grid.vertices() + 1;
         for (int j = 0; j + 1 < grid.size; ++j) {
             if (j % ((grid.size + 2) / 3) == 0) std::fprintf(file, "usemtl %s\n", materials[j * 3 / grid.size]);
