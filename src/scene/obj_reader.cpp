@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <unordered_set>
 
 #include "core/engine.h"
@@ -422,14 +423,19 @@ bool scanFile(const std::string &path, ObjMesh &mesh) {
     return ok;
 }
 
-// Reads the material libraries the file names, each file once.
+// Reads the material libraries the file names, each file once. Only regular files are read:
+// a name may stand for the folder itself (".") or for a pipe, which would never end.
 std::vector<ObjMaterial> readLibraries(const Engine &engine, const ObjMesh &mesh) {
     std::vector<ObjMaterial> materials(mesh.materialNumbers.size());
     std::unordered_set<std::string> read;
     std::vector<uint8_t> bytes;
     for (const std::string &name : mesh.libraries) {
         const std::string path = platform::findInFolder(engine.dataFolder, name);
-        if (path.empty() || !read.insert(path).second || !readFileBytes(path, bytes)) continue;
+        std::error_code error;
+        if (path.empty() || !std::filesystem::is_regular_file(path, error) || !read.insert(path).second ||
+            !readFileBytes(path, bytes)) {
+            continue;
+        }
         readMaterialLibrary(reinterpret_cast<const char *>(bytes.data()), bytes.size(), mesh.materialNumbers, materials);
     }
     return materials;

@@ -1,6 +1,7 @@
 // The OBJ reader: numbering across the file, face forms, groups, vertex splits, file
 // normals, materials, the plain form that loads as it always has, and bad input.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -352,6 +353,8 @@ TEST(ObjReader, LibrariesComeFromTheDataFolderOnly) {
     std::filesystem::create_directory(outside.path() + "data");
     const std::string folder = outside.path() + "data/";
     std::ofstream(folder + "Lib.MTL") << "newmtl m\nKd 0 1 0\nd 0.5\n";
+    std::filesystem::create_directory(folder + "sub.mtl");
+    ASSERT_EQ(mkfifo((folder + "pipe.mtl").c_str(), 0600), 0);
     std::ofstream(folder + "stone.mtl") << "newmtl s\nKd 1 1 1\nnewmtl m\nKd 1 0 0\n";
     struct Case {
         const char *what;
@@ -363,7 +366,8 @@ TEST(ObjReader, LibrariesComeFromTheDataFolderOnly) {
         {"a library outside the folder is not read", "mtllib ../evil.mtl", black},
         {"nor by its full path", "mtllib " + outside.path() + "evil.mtl", black},
         {"a missing library", "mtllib none.mtl", black},
-        {"a library that is the data folder itself", "mtllib ..", black},
+        {"the folder above", "mtllib ..", black},
+        {"the data folder itself, a folder and a pipe named like libraries", "mtllib . sub.mtl pipe.mtl", black},
         {"several, each file read once: the last read defines", "mtllib lib.mtl stone.mtl LIB.mtl\nmtllib lib.mtl",
          {1, 0, 0, 1}},
     };
