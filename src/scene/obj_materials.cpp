@@ -50,8 +50,10 @@ const char *skipTextureOptions(const char *p, const char *end) {
     for (p = skipBlanks(p, end); p < end && *p == '-'; p = skipBlanks(p, end)) {
         const Option *known = nullptr;
         for (const Option &option : options) {
-            if (startsWord(p, end, option.name)) known = &option;
-            if (known) break;
+            if (startsWord(p, end, option.name)) {
+                known = &option;
+                break;
+            }
         }
         if (!known) {  // an option we do not know: skip its own word only
             while (p < end && !isBlank(*p)) ++p;
