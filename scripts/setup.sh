@@ -11,6 +11,7 @@ packages=(
   xvfb xauth libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
   xdotool
+  assimp-testmodels
   clang libclang-rt-14-dev
   eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )

@@ -3,6 +3,7 @@
 // GPU buffers and the programs named by vertexProgram and fragmentProgram.
 #include "scene/object.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "core/data_file.h"
@@ -118,6 +119,14 @@ void completeGroup(MeshGroup &group) {
         set.drawIndices = set.allIndices;
         set.drawCount = set.triangleCount;
         set.faceNormals.resize(set.allIndices.size() / 3);
+    }
+}
+
+void setDefaultMaterial(FaceSet &set) {
+    std::fill_n(set.ambient, 4, 1.0f);
+    for (float *colour : {set.diffuse, set.specular}) {
+        std::fill_n(colour, 3, 0.0f);
+        colour[3] = 1;
     }
 }
 
