@@ -13,6 +13,10 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/deform.h"
+#include "effects/fluid.h"
+#include "effects/skybox.h"
+#include "effects/water.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -176,12 +180,18 @@ int32_t newLight(Engine &e, const float *a) {
     return slot;
 }
 
+// Surfaces and deformers on object a1; the sky box without arguments.
+int32_t newWater(Engine &e, const float *a) { return createWater(e, truncateToInt(a[0])); }
+int32_t newFluid(Engine &e, const float *a) { return createFluid(e, truncateToInt(a[0])); }
+int32_t newDeformer(Engine &e, const float *a) { return createDeformer(e, truncateToInt(a[0])); }
+int32_t newSkybox(Engine &e, const float *) { return createSkybox(e); }
+
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
-    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
+    {"cFramer", noRangeInstance},   {"cDeform", newDeformer},      {"cParticle", noRangeInstance},
+    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", newWater},
     {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
-    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
-    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
+    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", newFluid},
+    {"cTexgfx", noRangeInstance},   {"cSkybox", newSkybox},        {"cRad", noSingleInstance},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -302,7 +312,14 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+enum ClassKind : uint8_t {
+    kindObject = 1,
+    kindWater = 3,
+    kindLight = 6,
+    kindSkybox = 7,
+    kindDeform = 9,
+    kindFluide = 15,
+};
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -312,6 +329,14 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleObjectCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindWater:
+        return handleWaterCommand(e, name, args, result);
+    case kindSkybox:
+        return handleSkyboxCommand(e, name, args, result);
+    case kindDeform:
+        return handleDeformCommand(e, name, args, result);
+    case kindFluide:
+        return handleFluidCommand(e, name, args, result);
     default:
         result = 0;
         return true;

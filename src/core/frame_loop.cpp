@@ -7,6 +7,10 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/deform.h"
+#include "effects/fluid.h"
+#include "effects/skybox.h"
+#include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -21,15 +25,11 @@ namespace {
 
 // Steps of the classes still to be built, each called at its place in the frame.
 void advanceFramers(Engine &) {}
-void updateWaters(Engine &) {}
-void updateFluids(Engine &) {}
 void updateTexgfx(Engine &) {}
-void updateDeformers(Engine &) {}
 void renderTexgfxTargets(Engine &) {}
 void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
-void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
 void drawFlares(Engine &) {}

@@ -14,19 +14,10 @@ struct cFlare {
 struct cCSG {
     bool active = false;
 };
-struct cWater {
-    bool active = false;
-};
-struct cFluide {
-    bool active = false;
-};
 struct cTexgfx {
     bool active = false;
 };
 struct cParticle {
-    bool active = false;
-};
-struct cSkybox {
     bool active = false;
 };
 struct cBlur {
@@ -36,9 +27,6 @@ struct cGlow {
     bool active = false;
 };
 struct cBloom {
-    bool active = false;
-};
-struct cDeform {
     bool active = false;
 };
 struct cFramer {

@@ -32,7 +32,8 @@ int loadCubeMap(Engine &engine, const std::string &name, bool makeGlobal);
 // Loads the emboss height map NAME into entry i and its inverse into i + 1; i, 0 on failure.
 int loadBumpPair(Engine &engine, const std::string &name);
 // Loads the sky-box faces NAME_top, _bottom, _left, _right, _back, _front; the top face's index.
-int loadSkyboxFaces(Engine &engine, const std::string &name);
+// faces, when given, receives all six indices in that order (0 for a face that did not load).
+int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces = nullptr);
 
 // Deletes the entry's GL texture when it has one and is loaded, and clears the entry.
 // Indices above 254 are ignored.

@@ -1,0 +1,158 @@
+// Fluid surfaces. Main thread: set-up and commands between frames, steps among the per-frame
+// updates of every idle pass, right after the water surfaces.
+#include "effects/fluid.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/command_match.h"
+#include "core/engine.h"
+#include "effects/effect_timer.h"
+#include "effects/surface_grid.h"
+#include "scene/object.h"
+
+namespace tessary {
+
+namespace {
+
+// Vertex n * row + column of the addressed grid, or -1 when either coordinate is negative
+// or the index reaches the vertex count.
+int32_t cellIndex(const cFluide &fluid, float row, float column) {
+    const int64_t r = truncateToInt(row), c = truncateToInt(column);
+    const int64_t k = fluid.gridSide * r + c;
+    return r >= 0 && c >= 0 && k < fluid.vertexCount ? static_cast<int32_t>(k) : -1;
+}
+
+using FluidHandler = void (*)(cFluide &, const float *a);
+
+struct FluidCommand {
+    const char *keyword;
+    FluidHandler run;
+};
+
+void addImpulse(cFluide &fluid, const float *a) {
+    const int32_t k = cellIndex(fluid, a[0], a[1]);
+    if (k < 0) return;
+    const FluidSource source{k, a[2], a[3]};
+    auto same = std::find_if(fluid.sources.begin(), fluid.sources.end(), [k](const FluidSource &s) { return s.vertex == k; });
+    if (same != fluid.sources.end())
+        *same = source;
+    else
+        fluid.sources.push_back(source);
+}
+
+void addPerturbation(cFluide &fluid, const float *a) {
+    const int32_t k = cellIndex(fluid, a[0], a[1]);
+    MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group);
+    if (k >= 0 && grid && k < static_cast<int32_t>(grid->positions.size())) grid->positions[k].y = a[2];
+}
+
+void sortFaces(cFluide &fluid, const float *) {
+    if (!fluid.setUp) return;
+    if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group)) sortGridFaces(*grid, fluid.gridSide);
+}
+
+constexpr FluidCommand fluidCommands[] = {
+    {"active", [](cFluide &f, const float *a) { f.active = a[0] != 0; }},
+    {"defobj", [](cFluide &f, const float *a) { setUpFluid(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"speed", [](cFluide &f, const float *a) {
+         f.period = truncateToInt(a[0]);
+         f.nextStep = tickAfter(f.engine->now, f.period);
+     }},
+    {"duration", [](cFluide &f, const float *a) {
+         f.duration = truncateToInt(a[0]);
+         f.sourcesOn = true;
+         f.endTime = 0;
+     }},
+    {"wavetime", [](cFluide &f, const float *a) { f.waveTime = a[0]; }},
+    {"waveweight", [](cFluide &f, const float *a) { f.waveWeight = a[0]; }},
+    {"addimpulse", addImpulse},
+    {"addperturb", addPerturbation},
+    {"sortfaces", sortFaces},
+    {"update", [](cFluide &f, const float *) { updateFluid(*f.engine, f); }},
+};
+
+}  // namespace
+
+int createFluid(Engine &engine, int32_t object) {
+    const int slot = engine.table.fluids.create();
+    if (slot < 0) return -1;
+    cFluide &fluid = *engine.table.fluids.at(slot);
+    fluid.engine = &engine;
+    setUpFluid(fluid, object, 0);
+    return slot;
+}
+
+void setUpFluid(cFluide &fluid, int32_t object, int32_t group) {
+    MeshGroup *grid = meshGroupAt(*fluid.engine, object, group);
+    const int32_t vertexCount = grid ? static_cast<int32_t>(grid->positions.size()) : 0;
+    if (fluid.setUp && fluid.object == object && fluid.group == group && fluid.vertexCount == vertexCount) return;
+    fluid.object = object;
+    fluid.group = group;
+    fluid.gridSide = gridSide(vertexCount);
+    fluid.setUp = grid && fluid.gridSide >= 2 && grid->normals.size() == grid->positions.size();
+    fluid.vertexCount = fluid.setUp ? vertexCount : 0;
+    fluid.velocity.assign(fluid.vertexCount, 0.0f);
+    fluid.height.assign(fluid.vertexCount, 0.0f);
+    fluid.sources.clear();
+    if (fluid.setUp) std::fill(grid->normals.begin(), grid->normals.end(), Vec3{0, 1, 0});
+}
+
+void updateFluids(Engine &engine) {
+    auto &fluids = engine.table.fluids;
+    for (int i = 0; i < fluids.count; ++i)
+        if (cFluide *fluid = fluids.at(i)) updateFluid(engine, *fluid);
+}
+
+void updateFluid(Engine &engine, cFluide &fluid) {
+    if (!fluid.active || !fluid.setUp) return;
+    MeshGroup *grid = activeSurfaceGroup(engine, fluid.object, fluid.group, fluid.vertexCount);
+    if (!grid) return;
+    if (fluid.endTime == 0) fluid.endTime = tickAfter(engine.now, fluid.duration);
+    if (fluid.nextStep == 0) fluid.nextStep = tickAfter(engine.now, fluid.period);
+    // The phase runs on every pass; steps follow the period.
+    fluid.phase += fluid.waveTime;
+    if (!tickReached(engine.now, fluid.nextStep)) return;
+    if (tickPassed(engine.now, fluid.endTime)) fluid.sourcesOn = false;
+    stepFluidWaves(fluid, *grid);
+    computeGridNormals(*grid, fluid.gridSide);
+    fluid.nextStep = tickAfter(engine.now, fluid.period);
+    refreshGroupVertexBuffers(*grid);
+}
+
+void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
+    const int32_t n = fluid.gridSide;
+    Vec3 *positions = grid.positions.data();
+    float *velocity = fluid.velocity.data();
+    float *height = fluid.height.data();
+    if (fluid.sourcesOn) {
+        for (const FluidSource &source : fluid.sources)
+            if (source.vertex < n * n) height[source.vertex] = std::sin(source.frequency * fluid.phase) * source.amplitude;
+    }
+    // Interior cells accelerate by the Laplacian of the grid's heights as they were before
+    // this step; a wave weight of 0 would divide by zero, so it gives no acceleration.
+    const float acceleration = fluid.waveWeight != 0 ? fluid.waveTime / fluid.waveWeight : 0.0f;
+    const float dt = fluid.waveTime;
+    for (int32_t y = 1; y < n - 1; ++y) {
+        const Vec3 *row = positions + y * n, *down = row - n, *up = row + n;
+        float *v = velocity + y * n, *h = height + y * n;
+        for (int32_t x = 1; x < n - 1; ++x) {
+            const float laplacian = row[x + 1].y + row[x - 1].y + down[x].y + up[x].y - 4 * row[x].y;
+            v[x] += laplacian * acceleration;
+            h[x] += v[x] * dt;
+        }
+    }
+    for (int32_t k = 0; k < n * n; ++k) positions[k].y = height[k];
+}
+
+bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
+    result = 0;
+    cFluide *fluid = engine.table.fluids.at(truncateToInt(args[0]));
+    if (!fluid) return true;
+    const FluidCommand *command = matchCommand(fluidCommands, name);
+    if (!command) return false;
+    command->run(*fluid, args + 1);
+    return true;
+}
+
+}  // namespace tessary

@@ -1,0 +1,199 @@
+// Water surfaces. Main thread: set-up and commands between frames, steps among the per-frame
+// updates of every idle pass.
+#include "effects/water.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "core/command_match.h"
+#include "core/engine.h"
+#include "effects/effect_timer.h"
+#include "effects/surface_grid.h"
+#include "scene/object.h"
+
+namespace tessary {
+
+namespace {
+
+// The eight neighbours of a vertex: offsets along the row and the column, and the weight of
+// the spring (1 along the grid lines, 1/sqrt(2) across the diagonals).
+struct Neighbour {
+    int32_t dx, dy;
+    float weight;
+};
+
+constexpr float diagonal = 0.70710677f;
+constexpr Neighbour neighbours[8] = {
+    {-1, 0, 1}, {0, -1, 1}, {1, 0, 1}, {0, 1, 1},
+    {-1, -1, diagonal}, {1, -1, diagonal}, {-1, 1, diagonal}, {1, 1, diagonal},
+};
+
+// force[x] += weight * (height of neighbourRow[x + dx] - height of row[x]) for x in first .. last.
+void pull(float *force, const Vec3 *row, const Vec3 *neighbourRow, const Neighbour &c, int32_t first, int32_t last) {
+    for (int32_t x = first; x <= last; ++x) force[x] += c.weight * (neighbourRow[x + c.dx].y - row[x].y);
+}
+
+// Every interior vertex b pulls on each neighbour c with d = (h[b] - h[c]) * weight: force[b]
+// loses d and force[c] gains it; border vertices are never centres. Gathered per vertex,
+// that is weight * (h[c] - h[b]) once for each end of the pair that is interior, summed row
+// by row in loops the compiler can vectorise.
+void gatherForces(cWater &water, const Vec3 *heights) {
+    const int32_t n = water.gridSide;
+    for (int32_t y = 0; y < n; ++y) {
+        float *force = water.force.data() + y * n;
+        const Vec3 *row = heights + y * n;
+        std::fill_n(force, n, 0.0f);
+        for (const Neighbour &c : neighbours) {
+            const int32_t neighbourRow = y + c.dy;
+            if (neighbourRow < 0 || neighbourRow >= n) continue;
+            const Vec3 *neighbour = heights + neighbourRow * n;
+            // This vertex as the centre: interior columns of an interior row.
+            if (y >= 1 && y <= n - 2) pull(force, row, neighbour, c, 1, n - 2);
+            // The neighbour as the centre: only where it is interior itself.
+            if (neighbourRow >= 1 && neighbourRow <= n - 2)
+                pull(force, row, neighbour, c, std::max(0, 1 - c.dx), std::min(n - 1, n - 2 - c.dx));
+        }
+    }
+}
+
+// Sets the height of vertex (x, y) when it lies on the grid.
+void raise(const cWater &water, MeshGroup &grid, int32_t x, int32_t y) {
+    const int32_t n = water.gridSide;
+    if (x >= 0 && x < n && y >= 0 && y < n) grid.positions[x + y * n].y = water.dropHeight;
+}
+
+// A drop at (dropX, dropY), or at a random cell where they are negative. Vertices off the
+// grid are left alone.
+void drop(const cWater &water, MeshGroup &grid) {
+    const int32_t n = water.gridSide;
+    const int32_t x = water.dropX >= 0 ? water.dropX : std::rand() % (n - 1);
+    const int32_t y = water.dropY >= 0 ? water.dropY : std::rand() % (n - 1);
+    switch (water.dropMode) {
+    case 0:
+        raise(water, grid, x, y);
+        raise(water, grid, x + 1, y);
+        raise(water, grid, x, y + 1);
+        raise(water, grid, x + 1, y + 1);
+        break;
+    case 1:
+        for (int32_t column = x; column <= n - 2; ++column) raise(water, grid, column, y);
+        break;
+    case 2:
+        raise(water, grid, x, y);
+        break;
+    default:
+        break;
+    }
+}
+
+using WaterHandler = void (*)(cWater &, const float *a);
+
+struct WaterCommand {
+    const char *keyword;
+    WaterHandler run;
+};
+
+void setSpeed(cWater &water, const float *a) {
+    const int32_t now = water.engine->now;
+    water.stepPeriod = truncateToInt16(a[0]);
+    water.dropPeriod = truncateToInt16(a[1]);
+    water.nextStep = tickAfter(now, water.stepPeriod);
+    water.nextDrop = tickAfter(now, water.dropPeriod);
+}
+
+void setWave(cWater &water, const float *a) {
+    water.dropMode = truncateToInt16(a[0]);
+    water.dropHeight = a[1];
+    water.stiffness = a[2];
+}
+
+void sortFaces(cWater &water, const float *) {
+    if (!water.setUp) return;
+    if (MeshGroup *grid = meshGroupAt(*water.engine, water.object, water.group)) sortGridFaces(*grid, water.gridSide);
+}
+
+constexpr WaterCommand waterCommands[] = {
+    {"active", [](cWater &w, const float *a) { w.active = truncateToInt(a[0]) != 0; }},
+    {"object", [](cWater &w, const float *a) { setUpWater(w, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"speed", setSpeed},
+    {"wave", setWave},
+    {"coord", [](cWater &w, const float *a) {
+         w.dropX = truncateToInt16(a[0]);
+         w.dropY = truncateToInt16(a[1]);
+     }},
+    {"sortfaces", sortFaces},
+};
+
+}  // namespace
+
+int createWater(Engine &engine, int32_t object) {
+    const int slot = engine.table.waters.create();
+    if (slot < 0) return -1;
+    cWater &water = *engine.table.waters.at(slot);
+    water.engine = &engine;
+    water.nextDrop = water.nextStep = tickAfter(engine.now, 10);
+    setUpWater(water, object, 0);
+    return slot;
+}
+
+void setUpWater(cWater &water, int32_t object, int32_t group) {
+    MeshGroup *grid = meshGroupAt(*water.engine, object, group);
+    const int32_t vertexCount = grid ? static_cast<int32_t>(grid->positions.size()) : 0;
+    if (water.setUp && water.object == object && water.group == group && water.vertexCount == vertexCount) return;
+    water.object = object;
+    water.group = group;
+    if (water.stepPeriod < 1) water.stepPeriod = 10;
+    if (water.dropPeriod < 1) water.dropPeriod = 10;
+    water.gridSide = static_cast<int16_t>(gridSide(vertexCount));
+    water.setUp = grid && water.gridSide >= 2 && grid->normals.size() == grid->positions.size();
+    water.vertexCount = water.setUp ? vertexCount : 0;
+    water.velocity.assign(water.vertexCount, 0.0f);
+    water.force.assign(water.vertexCount, 0.0f);
+}
+
+void updateWaters(Engine &engine) {
+    auto &waters = engine.table.waters;
+    for (int i = 0; i < waters.count; ++i)
+        if (cWater *water = waters.at(i)) updateWater(engine, *water);
+}
+
+void updateWater(Engine &engine, cWater &water) {
+    if (!water.active || !water.setUp) return;
+    MeshGroup *grid = activeSurfaceGroup(engine, water.object, water.group, water.vertexCount);
+    if (!grid || !tickReached(engine.now, water.nextStep)) return;
+    water.nextStep = tickAfter(engine.now, water.stepPeriod);
+    if (tickPassed(engine.now, water.nextDrop)) {
+        drop(water, *grid);
+        water.nextDrop = tickAfter(engine.now, water.dropPeriod);
+    }
+    stepWaterSprings(water, *grid);
+    computeGridNormals(*grid, water.gridSide);
+    refreshGroupVertexBuffers(*grid);
+}
+
+void stepWaterSprings(cWater &water, MeshGroup &grid) {
+    Vec3 *positions = grid.positions.data();
+    gatherForces(water, positions);
+    // Vertices past the n x n grid have no force (their entries stay 0) but still settle.
+    const float side = static_cast<float>(water.gridSide);
+    const float stiffness = water.stiffness;
+    float *velocity = water.velocity.data();
+    const float *force = water.force.data();
+    for (int32_t k = 0; k < water.vertexCount; ++k) {
+        velocity[k] += force[k] * stiffness;
+        const float h = positions[k].y;
+        positions[k].y = h + velocity[k] - h / side;
+    }
+}
+
+bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
+    result = 0;
+    cWater *water = engine.table.waters.at(truncateToInt(args[0]));
+    if (!water) return true;
+    const WaterCommand *command = matchCommand(waterCommands, name);
+    if (!command) return false;
+    command->run(*water, args + 1);
+    return true;
+}
+
+}  // namespace tessary
