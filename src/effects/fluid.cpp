@@ -23,6 +23,17 @@ int32_t cellIndex(const cFluide &fluid, float row, float column) {
     return r >= 0 && c >= 0 && k < fluid.vertexCount ? static_cast<int32_t>(k) : -1;
 }
 
+// The interior cells of one row: velocity from the Laplacian of the grid's heights, then the
+// cell's height. The cells and the grid never overlap.
+void integrateRow(const Vec3 *__restrict row, const Vec3 *__restrict down, const Vec3 *__restrict up,
+                  float *__restrict velocity, float *__restrict height, int32_t n, float acceleration, float dt) {
+    for (int32_t x = 1; x < n - 1; ++x) {
+        const float laplacian = row[x + 1].y + row[x - 1].y + down[x].y + up[x].y - 4 * row[x].y;
+        velocity[x] += laplacian * acceleration;
+        height[x] += velocity[x] * dt;
+    }
+}
+
 using FluidHandler = void (*)(cFluide &, const float *a);
 
 struct FluidCommand {
@@ -133,16 +144,17 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     // this step; a wave weight of 0 would divide by zero, so it gives no acceleration.
     const float acceleration = fluid.waveWeight != 0 ? fluid.waveTime / fluid.waveWeight : 0.0f;
     const float dt = fluid.waveTime;
+    const auto copyRow = [&](int32_t y) {
+        for (int32_t k = y * n; k < (y + 1) * n; ++k) positions[k].y = height[k];
+    };
     for (int32_t y = 1; y < n - 1; ++y) {
-        const Vec3 *row = positions + y * n, *down = row - n, *up = row + n;
-        float *v = velocity + y * n, *h = height + y * n;
-        for (int32_t x = 1; x < n - 1; ++x) {
-            const float laplacian = row[x + 1].y + row[x - 1].y + down[x].y + up[x].y - 4 * row[x].y;
-            v[x] += laplacian * acceleration;
-            h[x] += v[x] * dt;
-        }
+        const Vec3 *row = positions + y * n;
+        integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, n, acceleration, dt);
+        // The cells' heights go into the grid a row behind: no later row reads row y - 1.
+        copyRow(y - 1);
     }
-    for (int32_t k = 0; k < n * n; ++k) positions[k].y = height[k];
+    copyRow(n - 2);
+    copyRow(n - 1);
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {

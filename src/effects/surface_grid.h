@@ -22,7 +22,7 @@ MeshGroup *activeSurfaceGroup(Engine &engine, int32_t object, int32_t group, int
 
 // Normals of the n x n grid: at vertex (i, j), (R - L) x (U - D) of its neighbours along the
 // row (L, R) and the column (D, U), the vertex itself standing in for a missing neighbour at
-// the border; unit length, a zero normal staying zero.
+// the border; unit length, a zero normal staying zero. n is at least 2.
 void computeGridNormals(MeshGroup &group, int32_t n);
 
 // Rewrites the first face set's triangles 2k and 2k + 1 as the cell k, k + 1, k + n + 1 and

@@ -28,31 +28,45 @@ constexpr Neighbour neighbours[8] = {
     {-1, -1, diagonal}, {1, -1, diagonal}, {-1, 1, diagonal}, {1, 1, diagonal},
 };
 
-// force[x] += weight * (height of neighbourRow[x + dx] - height of row[x]) for x in first .. last.
-void pull(float *force, const Vec3 *row, const Vec3 *neighbourRow, const Neighbour &c, int32_t first, int32_t last) {
-    for (int32_t x = first; x <= last; ++x) force[x] += c.weight * (neighbourRow[x + c.dx].y - row[x].y);
-}
+bool interior(int32_t x, int32_t y, int32_t n) { return x >= 1 && x <= n - 2 && y >= 1 && y <= n - 2; }
 
 // Every interior vertex b pulls on each neighbour c with d = (h[b] - h[c]) * weight: force[b]
-// loses d and force[c] gains it; border vertices are never centres. Gathered per vertex,
-// that is weight * (h[c] - h[b]) once for each end of the pair that is interior, summed row
-// by row in loops the compiler can vectorise.
+// loses d and force[c] gains it; border vertices are never centres. Gathered per vertex, that
+// is weight * (h[c] - h[b]) once for each end of the pair that is interior.
+
+// The force on vertex (x, y), neighbour by neighbour: for the two outer rings of the grid.
+float ringForce(const Vec3 *heights, int32_t n, int32_t x, int32_t y) {
+    const float h = heights[x + y * n].y;
+    float force = 0;
+    for (const Neighbour &c : neighbours) {
+        const int32_t cx = x + c.dx, cy = y + c.dy;
+        if (cx < 0 || cx >= n || cy < 0 || cy >= n) continue;
+        const int ends = int(interior(x, y, n)) + int(interior(cx, cy, n));
+        force += float(ends) * c.weight * (heights[cx + cy * n].y - h);
+    }
+    return force;
+}
+
+// The force on the vertex at p further inside, where both ends of every pair are interior:
+// twice the eight pulls.
+float innerForce(const Vec3 *p, int32_t n) {
+    const float h = p->y;
+    const float lines = p[-1].y + p[1].y + p[-n].y + p[n].y - 4 * h;
+    const float diagonals = p[-n - 1].y + p[-n + 1].y + p[n - 1].y + p[n + 1].y - 4 * h;
+    return 2 * (lines + diagonal * diagonals);
+}
+
 void gatherForces(cWater &water, const Vec3 *heights) {
     const int32_t n = water.gridSide;
     for (int32_t y = 0; y < n; ++y) {
         float *force = water.force.data() + y * n;
-        const Vec3 *row = heights + y * n;
-        std::fill_n(force, n, 0.0f);
-        for (const Neighbour &c : neighbours) {
-            const int32_t neighbourRow = y + c.dy;
-            if (neighbourRow < 0 || neighbourRow >= n) continue;
-            const Vec3 *neighbour = heights + neighbourRow * n;
-            // This vertex as the centre: interior columns of an interior row.
-            if (y >= 1 && y <= n - 2) pull(force, row, neighbour, c, 1, n - 2);
-            // The neighbour as the centre: only where it is interior itself.
-            if (neighbourRow >= 1 && neighbourRow <= n - 2)
-                pull(force, row, neighbour, c, std::max(0, 1 - c.dx), std::min(n - 1, n - 2 - c.dx));
+        if (y < 2 || y > n - 3) {
+            for (int32_t x = 0; x < n; ++x) force[x] = ringForce(heights, n, x, y);
+            continue;
         }
+        for (int32_t x : {0, 1, n - 2, n - 1}) force[x] = ringForce(heights, n, x, y);
+        const Vec3 *row = heights + y * n;
+        for (int32_t x = 2; x <= n - 3; ++x) force[x] = innerForce(row + x, n);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include "command_helper.h"
 #include "effects/surface_builders.h"
@@ -88,6 +89,39 @@ TEST(Water, AGroupThatIsNotASquareWorksOnTheTruncatedRoot) {
     };
     for (const Expected &row : expected) EXPECT_NEAR(height(e, object, row.vertex), row.height, 1e-5) << row.vertex;
     for (int k = 0; k < 9; ++k) EXPECT_EQ(height(e, object, k, 1), 0) << "group 1 untouched, vertex " << k;
+}
+
+TEST(Water, StepsMatchTheSpringsPairByPairOnAnyHeights) {
+    const int n = 8, vertices = n * n + 3;
+    Engine e;
+    e.now = 0;
+    MeshGroup grid = makeGrid(n, vertices);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> anyHeight(-10, 10);
+    std::vector<double> h(vertices), v(vertices, 0);
+    for (int k = 0; k < vertices; ++k) h[k] = grid.positions[k].y = anyHeight(random);
+    const int object = addObject(e, {std::move(grid)});
+    startWater(e, object, 3, 0, 0);  // no drops
+    for (int step = 0; step < 3; ++step) {
+        // Every interior vertex as a centre, its eight neighbours in order, as the springs are
+        // defined; then velocity and height of every vertex.
+        std::vector<double> force(vertices, 0);
+        const int offsets[8] = {-1, -n, 1, n, -n - 1, -n + 1, n - 1, n + 1};
+        for (int y = 1; y <= n - 2; ++y)
+            for (int x = 1; x <= n - 2; ++x)
+                for (int i = 0; i < 8; ++i) {
+                    const int b = x + y * n, c = b + offsets[i];
+                    const double d = (h[b] - h[c]) * (i < 4 ? 1.0 : 0.70710677);
+                    force[b] -= d;
+                    force[c] += d;
+                }
+        for (int k = 0; k < vertices; ++k) {
+            v[k] += force[k] * 0.02;
+            h[k] = h[k] + v[k] - h[k] / n;
+        }
+        runPasses(e, 1, updateWaters);
+        for (int k = 0; k < vertices; ++k) EXPECT_NEAR(height(e, object, k), h[k], 1e-4) << "step " << step << ", " << k;
+    }
 }
 
 TEST(Water, DropsRaiseOnlyVerticesOnTheGrid) {
