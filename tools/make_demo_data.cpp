@@ -8,18 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "obj_mesh.h"
+
 namespace {
 
 constexpr double pi = 3.14159265358979;
-
-struct Vertex {
-    double x, y, z, s, t;
-};
-
-struct Mesh {
-    std::vector<Vertex> vertices;
-    std::vector<int> triangles;  // counter-clockwise seen from outside, 0-based
-};
 
 // A (columns + 1) x (rows + 1) grid of vertices from a surface function, two triangles a cell.
 template <typename Surface>
@@ -54,18 +47,6 @@ Mesh floorPlane(double half, int cells) {
     return grid(cells, cells, [=](double u, double v) {
         return Vertex{-half + 2 * half * u, 0, half - 2 * half * v, cells * u / 4, cells * v / 4};
     });
-}
-
-bool writeObj(const std::string &path, const Mesh &mesh) {
-    FILE *file = std::fopen(path.c_str(), "w");
-    if (!file) return false;
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "v %.5f %.5f %.5f\n", v.x, v.y, v.z);
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "vt %.5f %.5f\n", v.s, v.t);
-    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
-        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
-    }
-    return std::fclose(file) == 0;
 }
 
 // A size x size RGB image from a colour function of (x, y) in 0..1.

@@ -8,21 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "obj_mesh.h"
+
 #include "resources/image.h"
 #include "resources/png_writer.h"
 
 namespace {
 
 constexpr double pi = 3.14159265358979;
-
-struct Vertex {
-    double x, y, z, s, t;
-};
-
-struct Mesh {
-    std::vector<Vertex> vertices;
-    std::vector<int> triangles;  // counter-clockwise seen from outside (from above for grids), 0-based
-};
 
 // An n x n grid in the y = 0 plane, vertex x + y n at (x, -y) times the spacing about the
 // centre; triangles k, k + 1, k + n + 1 and k, k + n + 1, k + n as "sortfaces" lays them out.
@@ -59,18 +52,6 @@ Mesh crate(double h) {
         mesh.triangles.insert(mesh.triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
     }
     return mesh;
-}
-
-bool writeObj(const std::string &path, const Mesh &mesh) {
-    FILE *file = std::fopen(path.c_str(), "w");
-    if (!file) return false;
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "v %.4f %.4f %.4f\n", v.x, v.y, v.z);
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "vt %.4f %.4f\n", v.s, v.t);
-    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
-        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
-    }
-    return std::fclose(file) == 0;
 }
 
 struct Colour {

@@ -50,14 +50,7 @@ void turnAndMove(cDeform &d, cObject &object) {
     }
 }
 
-using DeformHandler = void (*)(cDeform &, const float *a);
-
-struct DeformCommand {
-    const char *keyword;
-    DeformHandler run;
-};
-
-constexpr DeformCommand deformCommands[] = {
+constexpr InstanceCommand<cDeform> deformCommands[] = {
     {"active", [](cDeform &d, const float *a) { d.active = truncateToInt(a[0]) != 0; }},
     {"object", [](cDeform &d, const float *a) {
          d.object = truncateToInt16(a[0]);
@@ -112,13 +105,7 @@ void updateDeformer(Engine &engine, cDeform &deformer) {
 }
 
 bool handleDeformCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cDeform *deformer = engine.table.deformers.at(truncateToInt(args[0]));
-    if (!deformer) return true;
-    const DeformCommand *command = matchCommand(deformCommands, name);
-    if (!command) return false;
-    command->run(*deformer, args + 1);
-    return true;
+    return runInstanceCommand(engine.table.deformers, deformCommands, name, args, result);
 }
 
 }  // namespace tessary

@@ -34,13 +34,6 @@ void integrateRow(const Vec3 *__restrict row, const Vec3 *__restrict down, const
     }
 }
 
-using FluidHandler = void (*)(cFluide &, const float *a);
-
-struct FluidCommand {
-    const char *keyword;
-    FluidHandler run;
-};
-
 void addImpulse(cFluide &fluid, const float *a) {
     const int32_t k = cellIndex(fluid, a[0], a[1]);
     if (k < 0) return;
@@ -63,7 +56,7 @@ void sortFaces(cFluide &fluid, const float *) {
     if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group)) sortGridFaces(*grid, fluid.gridSide);
 }
 
-constexpr FluidCommand fluidCommands[] = {
+constexpr InstanceCommand<cFluide> fluidCommands[] = {
     {"active", [](cFluide &f, const float *a) { f.active = a[0] != 0; }},
     {"defobj", [](cFluide &f, const float *a) { setUpFluid(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
     {"speed", [](cFluide &f, const float *a) {
@@ -158,13 +151,7 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cFluide *fluid = engine.table.fluids.at(truncateToInt(args[0]));
-    if (!fluid) return true;
-    const FluidCommand *command = matchCommand(fluidCommands, name);
-    if (!command) return false;
-    command->run(*fluid, args + 1);
-    return true;
+    return runInstanceCommand(engine.table.fluids, fluidCommands, name, args, result);
 }
 
 }  // namespace tessary

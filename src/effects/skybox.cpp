@@ -24,14 +24,8 @@ constexpr int8_t faceCorners[6][4][3] = {
 };
 constexpr float cornerTexCoords[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
-using SkyboxHandler = void (*)(cSkybox &, const float *a);
-
-struct SkyboxCommand {
-    const char *keyword;
-    SkyboxHandler run;
-};
-
-constexpr SkyboxCommand skyboxCommands[] = {
+// The sky box's statements carry no instance number: its handlers get a1..a5.
+constexpr InstanceCommand<cSkybox> skyboxCommands[] = {
     {"active", [](cSkybox &s, const float *a) { s.active = truncateToInt(a[0]) != 0; }},
     {"size", [](cSkybox &s, const float *a) { s.halfSize = truncateToInt(a[0]) / 2; }},
     {"rotation", [](cSkybox &s, const float *a) { std::copy_n(a, 3, s.rotation); }},
@@ -110,7 +104,7 @@ bool handleSkyboxCommand(Engine &engine, const char *name, const float args[5], 
     result = 0;
     cSkybox *sky = engine.table.skybox.instance.get();
     if (!sky) return true;
-    if (const SkyboxCommand *command = matchCommand(skyboxCommands, name)) {
+    if (const InstanceCommand<cSkybox> *command = matchCommand(skyboxCommands, name)) {
         command->run(*sky, args);
         return true;
     }

@@ -30,10 +30,6 @@ constexpr Neighbour neighbours[8] = {
 
 bool interior(int32_t x, int32_t y, int32_t n) { return x >= 1 && x <= n - 2 && y >= 1 && y <= n - 2; }
 
-// Every interior vertex b pulls on each neighbour c with d = (h[b] - h[c]) * weight: force[b]
-// loses d and force[c] gains it; border vertices are never centres. Gathered per vertex, that
-// is weight * (h[c] - h[b]) once for each end of the pair that is interior.
-
 // The force on vertex (x, y), neighbour by neighbour: for the two outer rings of the grid.
 float ringForce(const Vec3 *heights, int32_t n, int32_t x, int32_t y) {
     const float h = heights[x + y * n].y;
@@ -56,6 +52,9 @@ float innerForce(const Vec3 *p, int32_t n) {
     return 2 * (lines + diagonal * diagonals);
 }
 
+// Every interior vertex b pulls on each neighbour c with d = (h[b] - h[c]) * weight: force[b]
+// loses d and force[c] gains it; border vertices are never centres. Gathered per vertex, that
+// is weight * (h[c] - h[b]) once for each end of the pair that is interior.
 void gatherForces(cWater &water, const Vec3 *heights) {
     const int32_t n = water.gridSide;
     for (int32_t y = 0; y < n; ++y) {
@@ -100,13 +99,6 @@ void drop(const cWater &water, MeshGroup &grid) {
     }
 }
 
-using WaterHandler = void (*)(cWater &, const float *a);
-
-struct WaterCommand {
-    const char *keyword;
-    WaterHandler run;
-};
-
 void setSpeed(cWater &water, const float *a) {
     const int32_t now = water.engine->now;
     water.stepPeriod = truncateToInt16(a[0]);
@@ -126,7 +118,7 @@ void sortFaces(cWater &water, const float *) {
     if (MeshGroup *grid = meshGroupAt(*water.engine, water.object, water.group)) sortGridFaces(*grid, water.gridSide);
 }
 
-constexpr WaterCommand waterCommands[] = {
+constexpr InstanceCommand<cWater> waterCommands[] = {
     {"active", [](cWater &w, const float *a) { w.active = truncateToInt(a[0]) != 0; }},
     {"object", [](cWater &w, const float *a) { setUpWater(w, truncateToInt(a[0]), truncateToInt(a[1])); }},
     {"speed", setSpeed},
@@ -201,13 +193,7 @@ void stepWaterSprings(cWater &water, MeshGroup &grid) {
 }
 
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cWater *water = engine.table.waters.at(truncateToInt(args[0]));
-    if (!water) return true;
-    const WaterCommand *command = matchCommand(waterCommands, name);
-    if (!command) return false;
-    command->run(*water, args + 1);
-    return true;
+    return runInstanceCommand(engine.table.waters, waterCommands, name, args, result);
 }
 
 }  // namespace tessary
