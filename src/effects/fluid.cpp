@@ -88,18 +88,13 @@ int createFluid(Engine &engine, int32_t object) {
 }
 
 void setUpFluid(cFluide &fluid, int32_t object, int32_t group) {
-    MeshGroup *grid = meshGroupAt(*fluid.engine, object, group);
-    const int32_t vertexCount = grid ? static_cast<int32_t>(grid->positions.size()) : 0;
-    if (fluid.setUp && fluid.object == object && fluid.group == group && fluid.vertexCount == vertexCount) return;
-    fluid.object = object;
-    fluid.group = group;
-    fluid.gridSide = gridSide(vertexCount);
-    fluid.setUp = grid && fluid.gridSide >= 2 && grid->normals.size() == grid->positions.size();
-    fluid.vertexCount = fluid.setUp ? vertexCount : 0;
+    if (!bindSurface(fluid, *fluid.engine, object, group)) return;
     fluid.velocity.assign(fluid.vertexCount, 0.0f);
     fluid.height.assign(fluid.vertexCount, 0.0f);
     fluid.sources.clear();
-    if (fluid.setUp) std::fill(grid->normals.begin(), grid->normals.end(), Vec3{0, 1, 0});
+    if (!fluid.setUp) return;
+    std::vector<Vec3> &normals = meshGroupAt(*fluid.engine, object, group)->normals;
+    std::fill(normals.begin(), normals.end(), Vec3{0, 1, 0});
 }
 
 void updateFluids(Engine &engine) {

@@ -27,12 +27,15 @@ MeshGroup *meshGroupAt(Engine &engine, int32_t object, int32_t group) {
     return &owner->groups[group];
 }
 
+int32_t groupVertexCount(const MeshGroup &group) { return static_cast<int32_t>(group.positions.size()); }
+
+bool hasNormalPerVertex(const MeshGroup &group) { return group.normals.size() == group.positions.size(); }
+
 MeshGroup *activeSurfaceGroup(Engine &engine, int32_t object, int32_t group, int32_t vertexCount) {
     const cObject *owner = engine.table.objects.at(object);
     if (!owner || !owner->active) return nullptr;
     MeshGroup *grid = meshGroupAt(engine, object, group);
-    const size_t count = static_cast<size_t>(vertexCount);
-    if (!grid || grid->positions.size() != count || grid->normals.size() != count) return nullptr;
+    if (!grid || groupVertexCount(*grid) != vertexCount || !hasNormalPerVertex(*grid)) return nullptr;
     return grid;
 }
 

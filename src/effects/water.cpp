@@ -143,16 +143,9 @@ int createWater(Engine &engine, int32_t object) {
 }
 
 void setUpWater(cWater &water, int32_t object, int32_t group) {
-    MeshGroup *grid = meshGroupAt(*water.engine, object, group);
-    const int32_t vertexCount = grid ? static_cast<int32_t>(grid->positions.size()) : 0;
-    if (water.setUp && water.object == object && water.group == group && water.vertexCount == vertexCount) return;
-    water.object = object;
-    water.group = group;
+    if (!bindSurface(water, *water.engine, object, group)) return;
     if (water.stepPeriod < 1) water.stepPeriod = 10;
     if (water.dropPeriod < 1) water.dropPeriod = 10;
-    water.gridSide = static_cast<int16_t>(gridSide(vertexCount));
-    water.setUp = grid && water.gridSide >= 2 && grid->normals.size() == grid->positions.size();
-    water.vertexCount = water.setUp ? vertexCount : 0;
     water.velocity.assign(water.vertexCount, 0.0f);
     water.force.assign(water.vertexCount, 0.0f);
 }
