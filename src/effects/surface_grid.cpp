@@ -57,7 +57,11 @@ inline Vec3 gridNormal(const Vec3 &l, const Vec3 &r, const Vec3 &d, const Vec3 &
 // floats in three registers: differences are taken on the triples, the cross product and the
 // length on the x, y and z lanes.
 
-constexpr int pick(int a, int b, int c, int d) { return a | b << 2 | c << 4 | d << 6; }
+// Lanes a, b of p and lanes c, d of q.
+template <int a, int b, int c, int d>
+__m128 shuffle(__m128 p, __m128 q) {
+    return _mm_shuffle_ps(p, q, a | b << 2 | c << 4 | d << 6);
+}
 
 struct Lanes {
     __m128 x, y, z;
@@ -65,11 +69,9 @@ struct Lanes {
 
 // x0 y0 z0 x1 | y1 z1 x2 y2 | z2 x3 y3 z3  ->  x0..x3, y0..y3, z0..z3
 Lanes toLanes(__m128 a, __m128 b, __m128 c) {
-    const __m128 x = _mm_shuffle_ps(a, _mm_shuffle_ps(b, c, pick(2, 2, 1, 1)), pick(0, 3, 0, 2));
-    const __m128 y = _mm_shuffle_ps(_mm_shuffle_ps(a, b, pick(1, 1, 0, 0)), _mm_shuffle_ps(b, c, pick(3, 3, 2, 2)),
-                                    pick(0, 2, 0, 2));
-    const __m128 z = _mm_shuffle_ps(_mm_shuffle_ps(a, b, pick(2, 2, 1, 1)), _mm_shuffle_ps(c, c, pick(0, 0, 3, 3)),
-                                    pick(0, 2, 0, 2));
+    const __m128 x = shuffle<0, 3, 0, 2>(a, shuffle<2, 2, 1, 1>(b, c));
+    const __m128 y = shuffle<0, 2, 0, 2>(shuffle<1, 1, 0, 0>(a, b), shuffle<3, 3, 2, 2>(b, c));
+    const __m128 z = shuffle<0, 2, 0, 2>(shuffle<2, 2, 1, 1>(a, b), shuffle<0, 0, 3, 3>(c, c));
     return {x, y, z};
 }
 
@@ -83,12 +85,9 @@ Lanes difference(const Vec3 *q, const Vec3 *p) {
 // Lanes back to four triples at out.
 void storeTriples(Vec3 *out, const Lanes &v) {
     float *o = &out->x;
-    _mm_storeu_ps(o, _mm_shuffle_ps(_mm_shuffle_ps(v.x, v.y, pick(0, 0, 0, 0)),
-                                    _mm_shuffle_ps(v.z, v.x, pick(0, 0, 1, 1)), pick(0, 2, 0, 2)));
-    _mm_storeu_ps(o + 4, _mm_shuffle_ps(_mm_shuffle_ps(v.y, v.z, pick(1, 1, 1, 1)),
-                                        _mm_shuffle_ps(v.x, v.y, pick(2, 2, 2, 2)), pick(0, 2, 0, 2)));
-    _mm_storeu_ps(o + 8, _mm_shuffle_ps(_mm_shuffle_ps(v.z, v.x, pick(2, 2, 3, 3)),
-                                        _mm_shuffle_ps(v.y, v.z, pick(3, 3, 3, 3)), pick(0, 2, 0, 2)));
+    _mm_storeu_ps(o, shuffle<0, 2, 0, 2>(shuffle<0, 0, 0, 0>(v.x, v.y), shuffle<0, 0, 1, 1>(v.z, v.x)));
+    _mm_storeu_ps(o + 4, shuffle<0, 2, 0, 2>(shuffle<1, 1, 1, 1>(v.y, v.z), shuffle<2, 2, 2, 2>(v.x, v.y)));
+    _mm_storeu_ps(o + 8, shuffle<0, 2, 0, 2>(shuffle<2, 2, 3, 3>(v.z, v.x), shuffle<3, 3, 3, 3>(v.y, v.z)));
 }
 
 // Normals of columns i .. i + 3, none of them at the row's ends.

@@ -186,6 +186,22 @@ TEST(Water, NothingHappensWithoutAnActiveGridGroup) {
     }
 }
 
+TEST(Water, BindingTheSameGroupAgainKeepsTheVelocities) {
+    Engine e;
+    e.now = 0;
+    const int object = addObject(e, {makeGrid(5), makeGrid(4)});
+    startWater(e, object, 2, 2, 2);
+    runPasses(e, 1, updateWaters);
+    const cWater &water = *e.table.waters.at(0);
+    const float moving = water.velocity[12];
+    ASSERT_NE(moving, 0);
+    send(e, waterKind, "object", {0, float(object), 0});
+    EXPECT_EQ(water.velocity[12], moving);
+    send(e, waterKind, "object", {0, float(object), 1});
+    EXPECT_EQ(water.gridSide, 4);
+    EXPECT_EQ(water.velocity[12], 0) << "a new group: fresh arrays";
+}
+
 TEST(Water, PeriodsAreSixteenBitsWithoutWrapping) {
     Engine e;
     e.now = 0;
