@@ -23,15 +23,24 @@ int32_t cellIndex(const cFluide &fluid, float row, float column) {
     return r >= 0 && c >= 0 && k < fluid.vertexCount ? static_cast<int32_t>(k) : -1;
 }
 
-// The interior cells of one row: velocity from the Laplacian of the grid's heights, then the
-// cell's height. The cells and the grid never overlap.
-void integrateRow(const Vec3 *__restrict row, const Vec3 *__restrict down, const Vec3 *__restrict up,
-                  float *__restrict velocity, float *__restrict height, int32_t n, float acceleration, float dt) {
+// One pass along row y. Its interior cells take the velocity from the Laplacian of the grid's
+// heights, then their heights; row y - 1 of the grid takes its cells' heights, which no later
+// row reads. Each of the grid's heights is loaded once.
+void integrateRow(const Vec3 *__restrict row, Vec3 *__restrict previousRow, const Vec3 *__restrict nextRow,
+                  float *__restrict velocity, float *__restrict height, const float *__restrict previousHeight,
+                  int32_t n, float acceleration, float dt) {
+    float left = row[0].y, centre = row[1].y;
+    previousRow[0].y = previousHeight[0];
     for (int32_t x = 1; x < n - 1; ++x) {
-        const float laplacian = row[x + 1].y + row[x - 1].y + down[x].y + up[x].y - 4 * row[x].y;
+        const float right = row[x + 1].y;
+        const float laplacian = right + left + previousRow[x].y + nextRow[x].y - 4 * centre;
+        previousRow[x].y = previousHeight[x];
         velocity[x] += laplacian * acceleration;
         height[x] += velocity[x] * dt;
+        left = centre;
+        centre = right;
     }
+    previousRow[n - 1].y = previousHeight[n - 1];
 }
 
 void addImpulse(cFluide &fluid, const float *a) {
@@ -132,17 +141,12 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     // this step; a wave weight of 0 would divide by zero, so it gives no acceleration.
     const float acceleration = fluid.waveWeight != 0 ? fluid.waveTime / fluid.waveWeight : 0.0f;
     const float dt = fluid.waveTime;
-    const auto copyRow = [&](int32_t y) {
-        for (int32_t k = y * n; k < (y + 1) * n; ++k) positions[k].y = height[k];
-    };
     for (int32_t y = 1; y < n - 1; ++y) {
-        const Vec3 *row = positions + y * n;
-        integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, n, acceleration, dt);
-        // The cells' heights go into the grid a row behind: no later row reads row y - 1.
-        copyRow(y - 1);
+        Vec3 *row = positions + y * n;
+        integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, height + (y - 1) * n, n, acceleration, dt);
     }
-    copyRow(n - 2);
-    copyRow(n - 1);
+    // The last two rows of cells into the grid (the only two when n is 2).
+    for (int32_t k = (n - 2) * n; k < n * n; ++k) positions[k].y = height[k];
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
