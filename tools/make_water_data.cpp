@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "obj_mesh.h"
-
 #include "resources/image.h"
 #include "resources/png_writer.h"
+#include "shapes.h"
+
+using namespace shapes;
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-
 // An n x n grid in the y = 0 plane, vertex x + y n at (x, -y) times the spacing about the
 // centre; triangles k, k + 1, k + n + 1 and k, k + n + 1, k + n as "sortfaces" lays them out.
-Mesh grid(int n, double spacing, double repeats) {
+Mesh surfaceGrid(int n, double spacing, double repeats) {
     Mesh mesh;
     const double half = (n - 1) * spacing / 2;
     for (int y = 0; y < n; ++y)
@@ -171,7 +170,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    bool ok = writeObj(folder + "lake.obj", grid(48, 10, 6)) && writeObj(folder + "pool.obj", grid(32, 4, 2)) &&
+    bool ok = writeObj(folder + "lake.obj", surfaceGrid(48, 10, 6)) && writeObj(folder + "pool.obj", surfaceGrid(32, 4, 2)) &&
               writeObj(folder + "crate.obj", crate(22)) && writePng(folder + "lakewater.png", 128, lake) &&
               writePng(folder + "pooltiles.png", 128, pool) && writePng(folder + "planks.png", 128, crateFace);
     for (int k = 0; k < 6 && ok; ++k) ok = writeSkyFace(folder, k, 256);

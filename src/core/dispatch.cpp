@@ -13,8 +13,12 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
 #include "effects/deform.h"
+#include "effects/flare.h"
 #include "effects/fluid.h"
+#include "effects/glow.h"
 #include "effects/skybox.h"
 #include "effects/water.h"
 #include "resources/font.h"
@@ -188,8 +192,12 @@ int32_t newSkybox(Engine &e, const float *) { return createSkybox(e); }
 
 constexpr GenericCommand newCommands[] = {
     {"cFramer", noRangeInstance},   {"cDeform", newDeformer},      {"cParticle", noRangeInstance},
-    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", newWater},
-    {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
+    {"cLight", newLight},
+    {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
+    {"cWater", newWater},
+    {"cBloom", [](Engine &e, const float *) { return newBloom(e); }},
+    {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
+    {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", newFluid},
     {"cTexgfx", noRangeInstance},   {"cSkybox", newSkybox},        {"cRad", noSingleInstance},
 };
@@ -315,10 +323,14 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 enum ClassKind : uint8_t {
     kindObject = 1,
     kindWater = 3,
+    kindFlare = 5,
     kindLight = 6,
     kindSkybox = 7,
     kindDeform = 9,
+    kindBloom = 11,
+    kindBlur = 12,
     kindFluide = 15,
+    kindGlow = 16,
 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
@@ -329,6 +341,14 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleObjectCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindFlare:
+        return handleFlareCommand(e, name, args, result);
+    case kindBloom:
+        return handleBloomCommand(e, name, args, result);
+    case kindBlur:
+        return handleBlurCommand(e, name, args, result);
+    case kindGlow:
+        return handleGlowCommand(e, name, args, result);
     case kindWater:
         return handleWaterCommand(e, name, args, result);
     case kindSkybox:

@@ -3,9 +3,9 @@
 // update mark stay consistent.
 #include "effects/deform.h"
 
-#include "core/command_match.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
+#include "effects/instance_command.h"
 #include "scene/object.h"
 #include "scene/object_commands.h"
 
@@ -105,7 +105,7 @@ void updateDeformer(Engine &engine, cDeform &deformer) {
 }
 
 bool handleDeformCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    return runInstanceCommand(engine.table.deformers, deformCommands, name, args, result);
+    return runInstanceCommand(deformCommands, engine.table.deformers.at(truncateToInt(args[0])), name, args, result);
 }
 
 }  // namespace tessary

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/command_match.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
+#include "effects/instance_command.h"
 #include "effects/surface_grid.h"
 #include "scene/object.h"
 
@@ -150,7 +150,7 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    return runInstanceCommand(engine.table.fluids, fluidCommands, name, args, result);
+    return runInstanceCommand(fluidCommands, engine.table.fluids.at(truncateToInt(args[0])), name, args, result);
 }
 
 }  // namespace tessary

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "core/command_match.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "effects/instance_command.h"
 #include "resources/texture.h"
 
 namespace tessary {

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "core/command_match.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
+#include "effects/instance_command.h"
 #include "effects/surface_grid.h"
 #include "scene/object.h"
 
@@ -186,7 +186,7 @@ void stepWaterSprings(cWater &water, MeshGroup &grid) {
 }
 
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
-    return runInstanceCommand(engine.table.waters, waterCommands, name, args, result);
+    return runInstanceCommand(waterCommands, engine.table.waters.at(truncateToInt(args[0])), name, args, result);
 }
 
 }  // namespace tessary
