@@ -39,6 +39,8 @@ void useFixedStep(double step) {
     virtualClock.store(true, std::memory_order_release);
 }
 
+void useWallClock() { virtualClock.store(false, std::memory_order_release); }
+
 bool fixedStep() { return virtualClock.load(std::memory_order_acquire); }
 
 void advanceFrame() {

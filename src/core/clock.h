@@ -16,6 +16,8 @@ double nowExact();
 
 // Switches to the virtual clock, starting at 0 and advancing stepMs per rendered frame.
 void useFixedStep(double stepMs);
+// Back to the wall clock (tests that used the virtual clock restore it).
+void useWallClock();
 // True when the virtual clock is in use.
 bool fixedStep();
 // Main thread, after each rendered frame: the virtual clock advances one step.

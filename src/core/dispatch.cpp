@@ -2,6 +2,7 @@
 // status commands. Main thread, inside the command ring's poll, between frames.
 #include "core/dispatch.h"
 
+#include "anim/framer.h"
 #include <cstdio>
 #include <span>
 #include <string>
@@ -13,6 +14,7 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/texgfx.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -177,11 +179,11 @@ int32_t newLight(Engine &e, const float *a) {
 }
 
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
+    {"cFramer", [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
     {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
     {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
-    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
+    {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -302,7 +304,7 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+enum ClassKind : uint8_t { kindObject = 1, kindTexgfx = 2, kindLight = 6, kindFramer = 8 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -312,6 +314,10 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleObjectCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindTexgfx:
+        return handleTexgfxCommand(e, name, args, result);
+    case kindFramer:
+        return handleFramerCommand(e, name, args, result);
     default:
         result = 0;
         return true;

@@ -7,11 +7,13 @@
 #include <cstring>
 #include <ctime>
 
+#include "anim/framer.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "core/pending_classes.h"
+#include "effects/texgfx.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
 #include "scene/light.h"

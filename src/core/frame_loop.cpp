@@ -1,12 +1,14 @@
 // The frame loop: message handling, per-frame updates and the render order. Main thread.
 #include "core/frame_loop.h"
 
+#include "anim/framer.h"
 #include "core/clock.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/texgfx.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -20,12 +22,9 @@ namespace tessary {
 namespace {
 
 // Steps of the classes still to be built, each called at its place in the frame.
-void advanceFramers(Engine &) {}
 void updateWaters(Engine &) {}
 void updateFluids(Engine &) {}
-void updateTexgfx(Engine &) {}
 void updateDeformers(Engine &) {}
-void renderTexgfxTargets(Engine &) {}
 void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
@@ -38,7 +37,6 @@ void drawGlowComposite(Engine &) {}
 void drawBloomComposite(Engine &) {}
 void drawBlurCapture(Engine &) {}
 void drawBloomAfterSwap(Engine &) {}
-void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
 // of every object; 4 the animators' paths.
@@ -75,6 +73,8 @@ void runFrameUpdates(Engine &e) {
     updateTexgfx(e);
     updateDeformers(e);
 }
+
+}  // namespace
 
 // Expects the view transform loaded. Leaves the client arrays and 2D texturing on.
 void drawOpaquePass(Engine &e) {
@@ -114,6 +114,8 @@ void drawTransparentPass(Engine &e) {
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
 }
+
+namespace {
 
 // The statistics text in a 2D pass whose y axis grows downwards.
 void drawStatisticsOverlay(Engine &e) {

@@ -20,9 +20,6 @@ struct cWater {
 struct cFluide {
     bool active = false;
 };
-struct cTexgfx {
-    bool active = false;
-};
 struct cParticle {
     bool active = false;
 };
@@ -39,9 +36,6 @@ struct cBloom {
     bool active = false;
 };
 struct cDeform {
-    bool active = false;
-};
-struct cFramer {
     bool active = false;
 };
 struct cRadio {

@@ -80,6 +80,10 @@ void refreshBuffers(cObject &object, int mode) {
     }
 }
 
+void refreshTexCoordBuffer(MeshGroup &group) {
+    if (haveBufferObjects()) fillArrayBuffer(group, texCoordBuffer);
+}
+
 void deleteBuffers(cObject &object) {
     for (MeshGroup &group : object.groups) {
         if (ext.glDeleteBuffersARB) {
