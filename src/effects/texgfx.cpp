@@ -131,10 +131,12 @@ bool bindTexture(GLenum target, GLenum binding, GLuint name) {
 // the window. False when there is no such texture or it still does not fit.
 bool fitTarget(Engine &e, int index, bool cube) {
     if (index <= 0 || index >= textureTableSize || !e.textures[index].loaded) return false;
-    auto fits = [&e](const TextureEntry &t) { return t.width <= e.windowWidth && t.height <= e.windowHeight; };
-    if (!fits(e.textures[index])) createRenderTarget(e, index, cube);
     const TextureEntry &target = e.textures[index];
-    if (!target.loaded || !fits(target)) return false;
+    if (target.width > e.windowWidth || target.height > e.windowHeight) {
+        // A rebuilt target is at least 64 on a side: a window smaller than that gets none.
+        const int side = std::min(e.windowWidth, e.windowHeight);
+        if (floorTextureSize(side) > side || !createRenderTarget(e, index, cube)) return false;
+    }
     return cube ? bindTexture(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_BINDING_CUBE_MAP_ARB, target.glName)
                 : bindTexture(GL_TEXTURE_2D, GL_TEXTURE_BINDING_2D, target.glName);
 }
