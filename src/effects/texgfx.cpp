@@ -213,9 +213,6 @@ void renderPlanar(Engine &e, cTexgfx &t, const Surface &s) {
     endRender(e, saved, ownFov);
 }
 
-// View rotations (x, y, z degrees) of the six cube faces, in GL's face order.
-constexpr Vec3 cubeFaceAngles[6] = {{180, -90, 0}, {180, 90, 0}, {-90, 0, 0}, {90, 0, 0}, {180, 0, 0}, {180, 180, 0}};
-
 // The eye of the cube-map render: the object's origin, or the main eye scaled per axis.
 Vec3 cubeEye(const cTexgfx &t, const cObject &object, const Vec3 &mainTranslation) {
     const Vec3 &m = t.cameraPosition;

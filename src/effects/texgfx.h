@@ -19,6 +19,10 @@ struct Engine;
 constexpr int maxTexgfxTextures = 199;  // entries of the animation list
 constexpr int32_t cubeMapMode = 999;    // mode of the cube-map render
 
+// View rotations (x, y, z degrees) of the cube-map render's six faces, in GL's face order
+// +X, -X, +Y, -Y, +Z, -Z.
+constexpr Vec3 cubeFaceAngles[6] = {{180, -90, 0}, {180, 90, 0}, {-90, 0, 0}, {90, 0, 0}, {180, 0, 0}, {180, 180, 0}};
+
 struct cTexgfx {
     cTexgfx(Engine &owner, int32_t object);
 

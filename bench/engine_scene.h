@@ -1,0 +1,60 @@
+// The benchmark scene of scene_layout.h built in the engine through its commands, and one
+// pass of the frame loop, for the benchmarks that measure the engine's own frames.
+#pragma once
+
+#include "core/camera.h"
+#include "core/dispatch.h"
+#include "core/engine.h"
+#include "core/frame_loop.h"
+#include "core/gl.h"
+#include "scene_layout.h"
+
+namespace engine_scene {
+
+using namespace tessary;
+
+// One command through the dispatcher; its result.
+inline int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0,
+                       float a3 = 0) {
+    const float args[5] = {a0, a1, a2, a3, 0};
+    int32_t result = 0;
+    dispatch(e, kind, name, args, result);
+    return result;
+}
+
+// 150 textured, lit tori on the grid, two lights, the camera at eye height.
+inline void buildScene(Engine &e) {
+    // Trilinear without anisotropy, as the peer filters: llvmpipe filters anisotropically
+    // at a small fraction of the speed.
+    command(e, kindScene, "tfilter", 5);
+    const int texture = command(e, kindLoad, "checker", -1);
+    for (int i = 0; i < scene_layout::columns * scene_layout::rows; ++i) {
+        const float slot = float(command(e, kindLoad, "torus", -1));
+        float x, z;
+        scene_layout::position(i, x, z);
+        command(e, 1, "position", slot, x, 0, z);
+        command(e, 1, "texture", slot, float(texture));
+        command(e, 1, "diffuse", slot, 1, 1, 1);
+        command(e, 1, "lighted", slot, 1);
+        command(e, 1, "smooth", slot, 1);
+        command(e, 1, "active", slot, 1);
+    }
+    for (const auto &p : scene_layout::lights) {
+        const float light = float(command(e, kindNew, "cLight", -1));
+        command(e, 6, "position", light, p[0], p[1], p[2]);
+        command(e, 6, "active", light, 1);
+    }
+    command(e, kindScene, "camera", scene_layout::nearClip, scene_layout::farClip, scene_layout::fov);
+    setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
+}
+
+// One pass of the frame loop as runLoop makes it.
+inline void frame(Engine &e) {
+    glViewport(0, 0, e.windowWidth, e.windowHeight);
+    if (prepareFrame(e)) {
+        drawScene(e);
+        finishFrame(e);
+    }
+}
+
+}  // namespace engine_scene
