@@ -13,6 +13,14 @@ namespace engine_scene {
 
 using namespace tessary;
 
+// Starts the engine in batch mode on the data folder; false without a GL window.
+inline bool startEngine(const char *dataFolder) {
+    RunOptions options;
+    options.batch = true;
+    options.dataFolder = dataFolder;
+    return startup(options);
+}
+
 // One command through the dispatcher; its result.
 inline int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0,
                        float a3 = 0) {

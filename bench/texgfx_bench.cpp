@@ -149,10 +149,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: texgfx_bench DATA_FOLDER FRAMES ROUNDS\n");
         return 2;
     }
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = argv[1];
-    if (!startup(options)) return 1;
+    if (!startEngine(argv[1])) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]), rounds = std::atoi(argv[3]);
     buildScene(e);

@@ -4,9 +4,8 @@
 #include <string>
 
 #include "command_helper.h"
-#include "core/clock.h"
-#include "gl_fixture.h"
 #include "resources/test_images.h"
+#include "stepped_fixture.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -15,31 +14,15 @@ namespace {
 
 constexpr uint8_t kindFramer = 8;
 
-class FramerDrawTest : public EngineTest {
+class FramerDrawTest : public SteppedEngineTest {
 protected:
-    void SetUp() override { clock::useFixedStep(1); }
-    void TearDown() override {
-        EngineTest::TearDown();
-        clock::useWallClock();
-    }
-    void frameAt(int at) {
-        while (static_cast<int>(clock::now()) < at) clock::advanceFrame();
-        runFrames(1);
-    }
-    void framer(int index, const char *name, std::initializer_list<float> a = {}) {
-        float args[5] = {static_cast<float>(index)};
-        int i = 1;
-        for (float v : a) args[i++] = v;
-        int32_t result;
-        dispatch(*e, kindFramer, name, args, result);
-    }
     // An animator of target with keys at frames 0 and 10 at script (x0, y, 40) and (x1, y, 40).
     int twoKeys(float target, float x0, float x1, float y) {
         const int f = send(*e, kindNew, "cFramer", {target}).result;
-        framer(f, "addkey", {0});
-        framer(f, "addkey", {10});
-        framer(f, "position", {0, x0, y, 40});
-        framer(f, "position", {1, x1, y, 40});
+        sendTo(*e, kindFramer, f, "addkey", {0});
+        sendTo(*e, kindFramer, f, "addkey", {10});
+        sendTo(*e, kindFramer, f, "position", {0, x0, y, 40});
+        sendTo(*e, kindFramer, f, "position", {1, x1, y, 40});
         return f;
     }
     bool isColour(int x, int y, int r, int g, int b) {
@@ -66,13 +49,9 @@ TEST_F(FramerDrawTest, AnObjectMovesAlongItsPathOnScreen) {
     data.write("chip.obj", "v -5 -5 0\nv 5 -5 0\nv 5 5 0\nv -5 5 0\nf 1 2 3\nf 1 3 4\n");
     startEngine();
     const int chip = send(*e, kindLoad, "chip").result;
-    for (const char *command : {"diffuse", "active"}) {
-        float args[5] = {static_cast<float>(chip), 1, 1, 1};
-        int32_t result;
-        dispatch(*e, 1, command, args, result);
-    }
+    for (const char *command : {"diffuse", "active"}) sendTo(*e, 1, chip, command, {1, 1, 1});
     const int f = twoKeys(static_cast<float>(chip), -20, 20, 0);
-    framer(f, "start");
+    sendTo(*e, kindFramer, f, "start");
     // At distance 40 the view is 69.3 units wide: script x -20 shows at pixel 254, +20 at 946.
     frameAt(10);
     EXPECT_TRUE(isColour(254, 400, 255, 255, 255)) << "frame 0: the first key";

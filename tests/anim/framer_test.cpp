@@ -45,12 +45,7 @@ protected:
     }
     int newFramer(float target) { return send(e, kindNew, "cFramer", {target}).result; }
     Sent command(int framer, const char *name, std::initializer_list<float> a = {}) {
-        float args[5] = {static_cast<float>(framer)};
-        int i = 1;
-        for (float v : a) args[i++] = v;
-        Sent sent{};
-        sent.recognised = dispatch(e, kindFramer, name, args, sent.result);
-        return sent;
+        return sendTo(e, kindFramer, framer, name, a);
     }
     cFramer &framer(int index) { return *e.table.framers.at(index); }
     int status(const char *name, float index = 0) { return send(e, kindStatus, name, {index}).result; }

@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "command_helper.h"
-#include "core/clock.h"
 #include "core/gl.h"
 #include "effects/texgfx.h"
-#include "gl_fixture.h"
 #include "resources/test_images.h"
+#include "stepped_fixture.h"
 #include "resources/texture.h"
 #include "scene/object.h"
 
@@ -33,23 +32,14 @@ std::string squareObj(float half, float depth = 0, bool back = false) {
 
 using Rgb = std::array<int, 3>;
 
-class TexgfxRenderTest : public EngineTest {
+class TexgfxRenderTest : public SteppedEngineTest {
 protected:
     void SetUp() override {
-        clock::useFixedStep(1);
+        SteppedEngineTest::SetUp();
         // Texture index 0 means "no texture": the font image takes it, as in a real data folder.
         writeSolidImage(data.path() + "FONT.png", 64, 64, 8, {0, 0, 0, 255});
     }
-    void TearDown() override {
-        EngineTest::TearDown();
-        clock::useWallClock();
-    }
 
-    // One frame at engine tick `at` (ticks only move forward).
-    void frameAt(int at) {
-        while (static_cast<int>(clock::now()) < at) clock::advanceFrame();
-        runFrames(1);
-    }
     // Loads an object, places it at script position (x, y, z), white, unlit, active.
     int show(const char *name, float x, float y, float z) {
         const int slot = send(*e, kindLoad, name).result;
@@ -58,19 +48,9 @@ protected:
         objectCommand(slot, "active", {1});
         return slot;
     }
-    void objectCommand(int slot, const char *name, std::initializer_list<float> a) {
-        float args[5] = {static_cast<float>(slot)};
-        int i = 1;
-        for (float v : a) args[i++] = v;
-        int32_t result;
-        dispatch(*e, 1, name, args, result);
-    }
+    void objectCommand(int slot, const char *name, std::initializer_list<float> a) { sendTo(*e, 1, slot, name, a); }
     void texgfx(int instance, const char *name, std::initializer_list<float> a = {}) {
-        float args[5] = {static_cast<float>(instance)};
-        int i = 1;
-        for (float v : a) args[i++] = v;
-        int32_t result;
-        dispatch(*e, kindTexgfx, name, args, result);
+        sendTo(*e, kindTexgfx, instance, name, a);
     }
     int texture(const char *name, Colour colour, int side = 64) {
         writeSolidImage(data.path() + name + ".png", side, side, 24, colour);

@@ -42,13 +42,9 @@ protected:
         e.now = static_cast<int32_t>(clock::now());
         updateTexgfx(e);
     }
+    // A command to the fixture's instance, or to instance `index`.
     Sent command(const char *name, std::initializer_list<float> a = {}, int index = -2) {
-        float args[5] = {static_cast<float>(index == -2 ? instance : index)};
-        int i = 1;
-        for (float v : a) args[i++] = v;
-        Sent sent{};
-        sent.recognised = dispatch(e, kindTexgfx, name, args, sent.result);
-        return sent;
+        return sendTo(e, kindTexgfx, index == -2 ? instance : index, name, a);
     }
     cTexgfx &t() { return *e.table.texgfx.at(instance); }
     FaceSet &set() { return object->groups[0].faceSets[0]; }
