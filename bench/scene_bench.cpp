@@ -7,16 +7,16 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench_scene.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "engine_scene.h"
 #include "scene/culling.h"
+#include "scene/light.h"
 #include "scene/object.h"
-#include "scene_layout.h"
 
 using namespace tessary;
-using namespace engine_scene;
+using namespace bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -26,7 +26,7 @@ double timeFrames(Engine &e, int frames, bool turning) {
     const auto start = Clock::now();
     for (int i = 0; i < frames; ++i) {
         if (turning) setCameraRotation(e, 0, e.cameraRotation.y + scene_layout::yawStep, 0);
-        frame(e);
+        renderFrame(e);
     }
     glFinish();
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
@@ -56,10 +56,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: scene_bench DATA_FOLDER FRAMES\n");
         return 2;
     }
-    if (!startEngine(argv[1])) return 1;
+    if (!startWithScene(argv[1])) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]);
-    buildScene(e);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
     const double turning = timeFrames(e, frames, true);
     const double still = timeFrames(e, frames, false);

@@ -18,12 +18,12 @@
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/texgfx.h"
-#include "engine_scene.h"
+#include "bench_scene.h"
 #include "resources/texture.h"
 #include "scene/object.h"
 
 using namespace tessary;
-using namespace engine_scene;
+using namespace bench;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -56,7 +56,7 @@ void texgfx(Engine &e, int instance, const char *name, float a0 = 0, float a1 = 
 
 Setup prepare(Engine &e) {
     Setup s{};
-    for (int i = 0; i < 20; ++i) frame(e);  // warm-up: first uploads; every object's visibility
+    for (int i = 0; i < 20; ++i) renderFrame(e);  // warm-up: first uploads; every object's visibility
     // The visible object nearest the view axis (the camera looks along -z): in view of the
     // square targets too.
     int slot = -1;
@@ -116,7 +116,7 @@ void drawAtTargetSize(Engine &e, int side, float fov, const Vec3 &translation, c
 double timeMode(Engine &e, const Setup &s, Mode mode, int frames) {
     texgfx(e, s.planarInstance, "active", mode == planar);
     texgfx(e, s.cubeInstance, "active", mode == cube);
-    frame(e);  // the first frame after a switch settles the render's deadline
+    renderFrame(e);  // the first frame after a switch settles the render's deadline
     glFinish();
     const int side = e.textures[s.planarTarget].width;
     const Vec3 objectEye{-s.object->position.x, -s.object->position.y, -s.object->position.z};
@@ -129,7 +129,7 @@ double timeMode(Engine &e, const Setup &s, Mode mode, int frames) {
             for (const Vec3 &angles : cubeFaceAngles) drawAtTargetSize(e, side, 90, objectEye, angles);
             s.object->active = true;
         } else {
-            frame(e);
+            renderFrame(e);
         }
     }
     glFinish();
@@ -149,10 +149,9 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: texgfx_bench DATA_FOLDER FRAMES ROUNDS\n");
         return 2;
     }
-    if (!startEngine(argv[1])) return 1;
+    if (!startWithScene(argv[1])) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]), rounds = std::atoi(argv[3]);
-    buildScene(e);
     const Setup s = prepare(e);
     if (!s.object || !e.envMapping) {
         std::fprintf(stderr, "texgfx_bench: no object in view or no cube maps\n");

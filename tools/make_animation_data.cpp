@@ -1,109 +1,39 @@
 // make_animation_data: the meshes and images of the animation example (examples/animation):
 // a floor, a mirror pane in its frame, a chrome ball with the starting faces of its cube map,
-// a torus, a scrolling belt and a sign with the four pictures it cycles through. Meshes are
-// OBJ files (one texture coordinate per vertex, triangles counter-clockwise seen from the
-// front); images are PNG files written through libpng.
+// a torus, a scrolling belt and a sign with the four pictures it cycles through, as OBJ meshes
+// and PNG images.
 // usage: make_animation_data OUTPUT_FOLDER
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 
-#include "resources/png_writer.h"
+#include "images.h"
+#include "shapes.h"
+
+using namespace shapes;
+using images::writeImage;
 
 namespace {
 
-constexpr double pi = 3.14159265358979;
-
-// A point of a surface with its texture coordinate.
-struct SurfacePoint {
-    double x, y, z, s, t;
-};
-using Surface = std::function<SurfacePoint(double u, double v)>;
-
-// Samples the surface on a (columns + 1) x (rows + 1) lattice of (u, v) in 0..1 and writes it
-// as an OBJ mesh, two triangles a cell; the front is the side from which u runs to the right
-// and v upwards.
-bool writeMesh(const std::string &path, int columns, int rows, const Surface &surface) {
-    FILE *file = std::fopen(path.c_str(), "w");
-    if (!file) return false;
-    std::string coordinates;
-    for (int row = 0; row <= rows; ++row) {
-        for (int column = 0; column <= columns; ++column) {
-            const SurfacePoint p = surface(double(column) / columns, double(row) / rows);
-            std::fprintf(file, "v %.4f %.4f %.4f\n", p.x, p.y, p.z);
-            char line[64];
-            std::snprintf(line, sizeof line, "vt %.4f %.4f\n", p.s, p.t);
-            coordinates += line;
-        }
-    }
-    std::fputs(coordinates.c_str(), file);
-    const int stride = columns + 1;
-    for (int row = 0; row < rows; ++row) {
-        for (int column = 0; column < columns; ++column) {
-            const int lowerLeft = row * stride + column + 1, lowerRight = lowerLeft + 1;
-            const int upperLeft = lowerLeft + stride, upperRight = upperLeft + 1;
-            std::fprintf(file, "f %d/%d %d/%d %d/%d\n", lowerLeft, lowerLeft, lowerRight, lowerRight, upperRight,
-                         upperRight);
-            std::fprintf(file, "f %d/%d %d/%d %d/%d\n", lowerLeft, lowerLeft, upperRight, upperRight, upperLeft,
-                         upperLeft);
-        }
-    }
-    return std::fclose(file) == 0;
-}
-
 // An upright rectangle facing +z, 2 halfWidth x 2 halfHeight, at depth z; texture coordinates
 // 0..1, mirrored left to right when `mirrored`.
-Surface panel(double halfWidth, double halfHeight, double z, bool mirrored = false) {
-    return [=](double u, double v) {
-        return SurfacePoint{(2 * u - 1) * halfWidth, (2 * v - 1) * halfHeight, z, mirrored ? 1 - u : u, v};
-    };
+Mesh panel(double halfWidth, double halfHeight, double z, bool mirrored = false) {
+    return grid(1, 1, [=](double u, double v) {
+        return Vertex{(2 * u - 1) * halfWidth, (2 * v - 1) * halfHeight, z, mirrored ? 1 - u : u, v};
+    });
 }
 
 // A rectangle lying at height y, facing up, the texture repeated `repeats` times along x.
-Surface ground(double halfWidth, double halfDepth, double y, double repeats) {
-    return [=](double u, double v) {
-        return SurfacePoint{(2 * u - 1) * halfWidth, y, (1 - 2 * v) * halfDepth, repeats * u, v * repeats * halfDepth / halfWidth};
-    };
-}
-
-Surface sphere(double radius) {
-    return [=](double u, double v) {
-        const double around = 2 * pi * u, up = pi * (v - 0.5);
-        return SurfacePoint{radius * std::cos(up) * std::cos(around), radius * std::sin(up),
-                            -radius * std::cos(up) * std::sin(around), 2 * u, v};
-    };
-}
-
-Surface torus(double major, double minor) {
-    return [=](double u, double v) {
-        const double around = 2 * pi * u, tube = 2 * pi * v, ring = major + minor * std::cos(tube);
-        return SurfacePoint{ring * std::cos(around), minor * std::sin(tube), -ring * std::sin(around), 3 * u, v};
-    };
+Mesh ground(double halfWidth, double halfDepth, double y, double repeats, int cells = 1) {
+    return grid(cells, cells, [=](double u, double v) {
+        return Vertex{(2 * u - 1) * halfWidth, y, (1 - 2 * v) * halfDepth, repeats * u,
+                      v * repeats * halfDepth / halfWidth};
+    });
 }
 
 // Red, green and blue in 0..1 at (x, y) in 0..1, y upwards.
 using Paint = std::function<void(double x, double y, double rgb[3])>;
-
-bool writeImage(const std::string &path, int side, const Paint &paint) {
-    tessary::Image image;
-    image.width = image.height = side;
-    image.channels = 3;
-    image.pixels.resize(static_cast<size_t>(side) * side * 3);
-    for (int y = 0; y < side; ++y) {
-        for (int x = 0; x < side; ++x) {
-            double rgb[3];
-            paint((x + 0.5) / side, (y + 0.5) / side, rgb);
-            for (int c = 0; c < 3; ++c)
-                image.pixels[(static_cast<size_t>(y) * side + x) * 3 + c] =
-                    static_cast<uint8_t>(std::lround(255 * std::fmin(std::fmax(rgb[c], 0.0), 1.0)));
-        }
-    }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = tessary::writePng(file, image, 9);
-    return std::fclose(file) == 0 && written;
-}
 
 Paint solid(double r, double g, double b) {
     return [=](double, double, double rgb[3]) {
@@ -160,13 +90,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    bool ok = writeMesh(folder + "floor.obj", 16, 16, ground(220, 220, 0, 6)) &&
-              writeMesh(folder + "pane.obj", 1, 1, panel(55, 55, 0, true)) &&
-              writeMesh(folder + "frame.obj", 1, 1, panel(62, 62, -1)) &&
-              writeMesh(folder + "chrome.obj", 40, 20, sphere(26)) &&
-              writeMesh(folder + "torus.obj", 48, 24, torus(24, 8)) &&
-              writeMesh(folder + "belt.obj", 1, 1, ground(150, 18, 0.5, 5)) &&
-              writeMesh(folder + "sign.obj", 1, 1, panel(24, 24, 0));
+    bool ok = writeObj(folder + "floor.obj", ground(220, 220, 0, 6, 16)) &&
+              writeObj(folder + "pane.obj", panel(55, 55, 0, true)) && writeObj(folder + "frame.obj", panel(62, 62, -1)) &&
+              writeObj(folder + "chrome.obj", sphere(26, 40, 20)) && writeObj(folder + "torus.obj", torus(24, 8, 48, 24)) &&
+              writeObj(folder + "belt.obj", ground(150, 18, 0.5, 5)) && writeObj(folder + "sign.obj", panel(24, 24, 0));
     ok = ok && writeImage(folder + "checker.png", 256, checker) && writeImage(folder + "waves.png", 256, waves) &&
          writeImage(folder + "chevrons.png", 128, chevrons) &&
          writeImage(folder + "reflection.png", 256, solid(0.5, 0.5, 0.5));

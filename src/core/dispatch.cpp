@@ -2,11 +2,11 @@
 // status commands. Main thread, inside the command ring's poll, between frames.
 #include "core/dispatch.h"
 
-#include "anim/framer.h"
 #include <cstdio>
 #include <span>
 #include <string>
 
+#include "anim/framer.h"
 #include "core/camera.h"
 #include "core/command_match.h"
 #include "core/engine.h"
@@ -14,6 +14,10 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
 #include "effects/texgfx.h"
 #include "resources/font.h"
 #include "resources/programs.h"
@@ -179,11 +183,17 @@ int32_t newLight(Engine &e, const float *a) {
 }
 
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
-    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
-    {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
+    {"cFramer", [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},
+    {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
+    {"cLight", newLight},
+    {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
+    {"cWater", noRangeInstance},
+    {"cBloom", [](Engine &e, const float *) { return newBloom(e); }},
+    {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
+    {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
-    {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
+    {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
+    {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -304,7 +314,16 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindTexgfx = 2, kindLight = 6, kindFramer = 8 };
+enum ClassKind : uint8_t {
+    kindObject = 1,
+    kindTexgfx = 2,
+    kindFlare = 5,
+    kindLight = 6,
+    kindFramer = 8,
+    kindBloom = 11,
+    kindBlur = 12,
+    kindGlow = 16,
+};
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -318,6 +337,14 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleTexgfxCommand(e, name, args, result);
     case kindFramer:
         return handleFramerCommand(e, name, args, result);
+    case kindFlare:
+        return handleFlareCommand(e, name, args, result);
+    case kindBloom:
+        return handleBloomCommand(e, name, args, result);
+    case kindBlur:
+        return handleBlurCommand(e, name, args, result);
+    case kindGlow:
+        return handleGlowCommand(e, name, args, result);
     default:
         result = 0;
         return true;

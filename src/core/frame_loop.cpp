@@ -8,6 +8,10 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
 #include "effects/texgfx.h"
 #include "platform/platform.h"
 #include "resources/font.h"
@@ -25,18 +29,10 @@ namespace {
 void updateWaters(Engine &) {}
 void updateFluids(Engine &) {}
 void updateDeformers(Engine &) {}
-void drawGlowPrepass(Engine &) {}
-void drawBloomPrepass(Engine &) {}
-void drawBlurBackground(Engine &) {}
 void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void drawFlares(Engine &) {}
 void drawParticles(Engine &) {}
-void drawGlowComposite(Engine &) {}
-void drawBloomComposite(Engine &) {}
-void drawBlurCapture(Engine &) {}
-void drawBloomAfterSwap(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
 // of every object; 4 the animators' paths.
@@ -163,18 +159,22 @@ void clearObjectUpdateMarks(Engine &e) {
 // One stereo view: the camera transform with the eye moved sideways and turned.
 void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, float eyeAngle) {
     glViewport(viewportX, 0, halfWidth, e.windowHeight);
+    loadViewTransform(e, eyeOffset, eyeAngle);
+    glGetIntegerv(GL_VIEWPORT, e.viewport);
+    drawScene(e);
+}
+
+}  // namespace
+
+void loadViewTransform(const Engine &e, float eyeOffset, float eyeAngle) {
     glLoadIdentity();
     glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
     glRotatef(e.cameraRotation.x, 1, 0, 0);
     glRotatef(e.cameraRotation.y, 0, 1, 0);
     glRotatef(e.cameraRotation.z, 0, 0, 1);
     glTranslatef(e.cameraTranslation.x + eyeOffset, e.cameraTranslation.y, e.cameraTranslation.z);
-    glRotatef(eyeAngle, 0, 1, 0);
-    glGetIntegerv(GL_VIEWPORT, e.viewport);
-    drawScene(e);
+    if (eyeAngle != 0) glRotatef(eyeAngle, 0, 1, 0);
 }
-
-}  // namespace
 
 void runLoop(Engine &e) {
     while (e.running) {
@@ -210,6 +210,7 @@ bool prepareFrame(Engine &e) {
     }
     renderTexgfxTargets(e);
     drawGlowPrepass(e);
+    // Also the fullscreen bloom's work on the frame presented last, which it adds to this one.
     drawBloomPrepass(e);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -219,14 +220,7 @@ bool prepareFrame(Engine &e) {
 
 void drawScene(Engine &e) {
     // In stereo the caller has loaded the view transform of the eye.
-    if (!e.stereo) {
-        glLoadIdentity();
-        glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
-        glRotatef(e.cameraRotation.x, 1, 0, 0);
-        glRotatef(e.cameraRotation.y, 0, 1, 0);
-        glRotatef(e.cameraRotation.z, 0, 0, 1);
-        glTranslatef(e.cameraTranslation.x, e.cameraTranslation.y, e.cameraTranslation.z);
-    }
+    if (!e.stereo) loadViewTransform(e, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
     drawOpaquePass(e);
     drawTransparentPass(e);
@@ -242,7 +236,6 @@ void finishFrame(Engine &e) {
     drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
-    drawBloomAfterSwap(e);
     clearObjectUpdateMarks(e);
     countFrame(e);
     paceFrame(e);

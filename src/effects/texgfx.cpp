@@ -176,11 +176,7 @@ void endRender(Engine &e, const SavedView &saved, bool fov) {
 void drawView(Engine &e, int width, int height) {
     markAllObjectsChanged(e);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glLoadIdentity();
-    glRotatef(e.cameraRotation.x, 1, 0, 0);
-    glRotatef(e.cameraRotation.y, 0, 1, 0);
-    glRotatef(e.cameraRotation.z, 0, 0, 1);
-    glTranslatef(e.cameraTranslation.x, e.cameraTranslation.y, e.cameraTranslation.z);
+    loadViewTransform(e, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
     glViewport(0, 0, width, height);
     e.flareModeDenied = true;

@@ -82,16 +82,6 @@ GLuint generate2D(GLint wrap) {
     return name;
 }
 
-// Mode 1 with both flags clear, for uploads that must not build mipmaps; the previous
-// mode, to be given back to setTextureFilter.
-int beginPlainFilter(Engine &engine) {
-    const int saved = engine.textureFilter;
-    engine.textureFilter = 1;
-    engine.anisotropic = false;
-    engine.trilinear = false;
-    return saved;
-}
-
 // The mode the flags force: trilinear picks 5 or 6, and anisotropy is switched on or off
 // to match the flag.
 int effectiveFilterMode(Engine &engine) {
@@ -323,6 +313,14 @@ void swapTextureNames(Engine &engine, int a, int b) {
     if (!first.loaded || !second.loaded) return;
     std::swap(first.name, second.name);
     std::swap(first.channels, second.channels);
+}
+
+int beginPlainFilter(Engine &engine) {
+    const int saved = engine.textureFilter;
+    engine.textureFilter = 1;
+    engine.anisotropic = false;
+    engine.trilinear = false;
+    return saved;
 }
 
 void setTextureFilter(Engine &engine, int mode) {

@@ -44,6 +44,9 @@ void swapTextureNames(Engine &engine, int a, int b);
 
 // Stores filter mode 0..6 and derives `anisotropic` and `trilinear`; other values mean 2.
 void setTextureFilter(Engine &engine, int mode);
+// Filter mode 1 with both flags clear, for uploads that must not build mipmaps; returns the
+// previous mode, to be given back to setTextureFilter.
+int beginPlainFilter(Engine &engine);
 // The largest of 64, 128, ..., 4096 not above n; 64 below that.
 int32_t floorTextureSize(int32_t n);
 // Raises size to a power of two in 64..4096 and lowers it to maxTextureSize when that is

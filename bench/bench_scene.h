@@ -1,6 +1,8 @@
-// The benchmark scene of scene_layout.h built in the engine through its commands, and one
-// pass of the frame loop, for the benchmarks that measure the engine's own frames.
+// The engine's side of the drawing benchmark scene (scene_layout.h): commands sent as the
+// script would, the scene built, and one frame of the frame loop.
 #pragma once
+
+#include <cstdint>
 
 #include "core/camera.h"
 #include "core/dispatch.h"
@@ -9,29 +11,19 @@
 #include "core/gl.h"
 #include "scene_layout.h"
 
-namespace engine_scene {
+namespace bench {
 
 using namespace tessary;
 
-// Starts the engine in batch mode on the data folder; false without a GL window.
-inline bool startEngine(const char *dataFolder) {
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = dataFolder;
-    return startup(options);
-}
-
-// One command through the dispatcher; its result.
-inline int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0,
-                       float a3 = 0) {
-    const float args[5] = {a0, a1, a2, a3, 0};
+inline int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0, float a3 = 0,
+                       float a4 = 0) {
+    const float args[5] = {a0, a1, a2, a3, a4};
     int32_t result = 0;
     dispatch(e, kind, name, args, result);
     return result;
 }
 
-// 150 textured, lit tori on the grid, two lights, the camera at eye height.
-inline void buildScene(Engine &e) {
+inline void buildBenchScene(Engine &e) {
     // Trilinear without anisotropy, as the peer filters: llvmpipe filters anisotropically
     // at a small fraction of the speed.
     command(e, kindScene, "tfilter", 5);
@@ -56,8 +48,18 @@ inline void buildScene(Engine &e) {
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
 }
 
-// One pass of the frame loop as runLoop makes it.
-inline void frame(Engine &e) {
+// An engine in batch mode on the data folder, with the benchmark scene built; null when no
+// window could be opened.
+inline Engine *startWithScene(const char *dataFolder) {
+    RunOptions options;
+    options.batch = true;
+    options.dataFolder = dataFolder;
+    if (!startup(options)) return nullptr;
+    buildBenchScene(*engine);
+    return engine;
+}
+
+inline void renderFrame(Engine &e) {
     glViewport(0, 0, e.windowWidth, e.windowHeight);
     if (prepareFrame(e)) {
         drawScene(e);
@@ -65,4 +67,4 @@ inline void frame(Engine &e) {
     }
 }
 
-}  // namespace engine_scene
+}  // namespace bench
