@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "anim/framer.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
@@ -19,6 +20,7 @@
 #include "effects/glow.h"
 #include "effects/particles.h"
 #include "effects/skybox.h"
+#include "effects/texgfx.h"
 #include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
