@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "resources/font.h"
@@ -107,25 +108,26 @@ using FramerHandler = void (*)(cFramer &, const float *a);
 
 struct FramerCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     FramerHandler run;
 };
 
 constexpr FramerCommand framerCommands[] = {
-    {"active", [](cFramer &f, const float *a) { f.active = truncateToInt(a[0]) != 0; }},
-    {"object", [](cFramer &f, const float *a) { f.target = truncateToInt(a[0]); }},
-    {"speed", [](cFramer &f, const float *a) { setInterval(f, a[0]); }},
-    {"loop", [](cFramer &f, const float *a) { f.loop = a[0] != 0.0f; }},
-    {"start", [](cFramer &f, const float *) { prepareFramer(f); }},
-    {"total", [](cFramer &f, const float *a) { appendScriptKeys(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
-    {"addkey", [](cFramer &f, const float *a) { appendScriptKeys(f, 1, truncateToInt(a[0])); }},
-    {"frames", [](cFramer &f, const float *a) {
+    {"active", 1, [](cFramer &f, const float *a) { f.active = truncateToInt(a[0]) != 0; }},
+    {"object", 1, [](cFramer &f, const float *a) { f.target = truncateToInt(a[0]); }},
+    {"speed", 1, [](cFramer &f, const float *a) { setInterval(f, a[0]); }},
+    {"loop", 1, [](cFramer &f, const float *a) { f.loop = a[0] != 0.0f; }},
+    {"start", 0, [](cFramer &f, const float *) { prepareFramer(f); }},
+    {"total", 2, [](cFramer &f, const float *a) { appendScriptKeys(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"addkey", 1, [](cFramer &f, const float *a) { appendScriptKeys(f, 1, truncateToInt(a[0])); }},
+    {"frames", 2, [](cFramer &f, const float *a) {
          if (FramerKey *key = keyAt(f, a[0])) key->frame = static_cast<int16_t>(truncateToInt(a[1]));
      }},
-    {"position", [](cFramer &f, const float *a) { setKeyValue(f, a, &FramerKey::position); }},
-    {"rotation", [](cFramer &f, const float *a) { setKeyValue(f, a, &FramerKey::rotation); }},
-    {"trimangle", [](cFramer &f, const float *a) { setTension(f.rotationTension, a[0]); }},
-    {"trimpos", [](cFramer &f, const float *a) { setTension(f.positionTension, a[0]); }},
-    {"freeangle", [](cFramer &f, const float *a) { f.freeAngle = a[0] != 0.0f; }},
+    {"position", 4, [](cFramer &f, const float *a) { setKeyValue(f, a, &FramerKey::position); }},
+    {"rotation", 4, [](cFramer &f, const float *a) { setKeyValue(f, a, &FramerKey::rotation); }},
+    {"trimangle", 1, [](cFramer &f, const float *a) { setTension(f.rotationTension, a[0]); }},
+    {"trimpos", 1, [](cFramer &f, const float *a) { setTension(f.positionTension, a[0]); }},
+    {"freeangle", 1, [](cFramer &f, const float *a) { f.freeAngle = a[0] != 0.0f; }},
 };
 
 // Writes a produced frame into the target: an object (script z negated, as its commands
@@ -241,5 +243,7 @@ void drawAnimatorPaths(Engine &e) {
     for (int i = 0; i < framers.count; ++i)
         if (const cFramer *framer = framers.at(i)) drawPath(e, *framer);
 }
+
+CommandList framerCommandList() { return listCommands(framerCommands); }
 
 }  // namespace tessary

@@ -6,19 +6,22 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/command_tables.h"
+
 namespace tessary {
 
 namespace {
 
 const char usage[] =
-    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--help]\n"
+    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--help] [--commands]\n"
     "  --data DIR   data folder holding script.txt (default: Data/ beside the program)\n"
     "  --batch      message boxes go to standard error and never wait\n"
     "  --frames N   stop after N rendered frames\n"
     "  --step MS    virtual clock: every frame advances it by MS milliseconds (e.g. 16.667),\n"
     "               frames are drawn as fast as they can be, and the script runs in lock\n"
     "               step with them: the same frames on every run\n"
-    "  --help       show this text\n";
+    "  --help       show this text\n"
+    "  --commands   list the script commands: statement, keyword, argument count\n";
 
 bool parseCount(const char *text, int32_t &value) {
     errno = 0;
@@ -69,6 +72,10 @@ CommandLineResult parseCommandLine(int argc, const char *const *argv, RunOptions
         const std::string arg = argv[i];
         if (arg == "--help") {
             message = usage;
+            return CommandLineResult::help;
+        }
+        if (arg == "--commands") {
+            message = commandListing();
             return CommandLineResult::help;
         }
         if (arg == "--batch") {

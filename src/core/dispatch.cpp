@@ -9,6 +9,7 @@
 #include "anim/framer.h"
 #include "core/camera.h"
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/engine.h"
 #include "core/fade.h"
@@ -43,6 +44,7 @@ using SceneHandler = void (*)(Engine &, const float *a);
 
 struct SceneCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     SceneHandler run;
 };
 
@@ -78,45 +80,45 @@ void attachObjectProgram(Engine &e, const float *a, bool fragment) {
 }
 
 constexpr SceneCommand sceneCommands[] = {
-    {"start", [](Engine &e, const float *) { e.running = true; }},
-    {"stop", [](Engine &e, const float *) { e.running = false; }},
-    {"draw", setDrawMode},
-    {"fogrange", setFogRange},
-    {"fogcolor", [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
-    {"fov", [](Engine &e, const float *a) { setProjection(e, e.nearClip, e.farClip, a[0]); }},
-    {"clip", [](Engine &e, const float *a) { setProjection(e, a[0], a[1], e.fov); }},
-    {"camera", [](Engine &e, const float *a) { setProjection(e, a[0], a[1], a[2]); }},
-    {"color", [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
-    {"fade", fadeCommand},
-    {"size", resizeWindow},
-    {"save", [](Engine &e, const float *) { saveScreenshot(e); }},
-    {"cleanup", [](Engine &e, const float *) { destroyAll(e); }},
-    {"loadfont", [](Engine &e, const float *) { loadFont(e); }},
-    {"swaptex", [](Engine &e, const float *a) { swapTextureNames(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
-    {"geometry", [](Engine &e, const float *a) { e.geometryMode = truncateToInt(a[0]); }},
-    {"wantfps", setWantedFps},
-    {"setspin", [](Engine &e, const float *a) { setSpin(e, a[0], a[1]); }},
-    {"spincam", [](Engine &e, const float *a) { spinCamera(e, a[0], a[1]); }},
-    {"position", [](Engine &e, const float *a) { setCameraPosition(e, a[0], a[1], a[2]); }},
-    {"rotation", [](Engine &e, const float *a) { setCameraRotation(e, a[0], a[1], a[2]); }},
-    {"tfilter", [](Engine &e, const float *a) { setTextureFilter(e, truncateToInt(a[0])); }},
-    {"transp", [](Engine &e, const float *a) { e.alphaRef = a[0]; }},
-    {"keybd", [](Engine &e, const float *a) { e.keyboardEnabled = flag(a[0]); }},
-    {"speed", [](Engine &e, const float *a) { e.moveSpeed = a[0], e.turnSpeed = a[1]; }},
-    {"focus", [](Engine &e, const float *a) { e.focus = truncateToInt(a[0]); }},
-    {"collide", [](Engine &e, const float *a) { e.collide = flag(a[0]) ? 1 : 0; }},
-    {"vertical", [](Engine &e, const float *a) { e.vertical = flag(a[0]); }},
-    {"key_rt", [](Engine &e, const float *a) { e.keys.keyRight = truncateToInt(a[0]); }},
-    {"key_lf", [](Engine &e, const float *a) { e.keys.keyLeft = truncateToInt(a[0]); }},
-    {"key_up", [](Engine &e, const float *a) { e.keys.keyUp = truncateToInt(a[0]); }},
-    {"key_dn", [](Engine &e, const float *a) { e.keys.keyDown = truncateToInt(a[0]); }},
-    {"cubemap", [](Engine &e, const float *) { loadCubeMap(e, "CUBEMAP", true); }},
-    {"shader", [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
-    {"vprog", [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
-    {"fprog", [](Engine &e, const float *a) { attachObjectProgram(e, a, true); }},
-    {"shadparm", [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
-    {"vpparm", [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
-    {"fpparm", [](Engine &e, const float *a) { setProgramParameter(e, true, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+    {"start", 0, [](Engine &e, const float *) { e.running = true; }},
+    {"stop", 0, [](Engine &e, const float *) { e.running = false; }},
+    {"draw", 1, setDrawMode},
+    {"fogrange", 2, setFogRange},
+    {"fogcolor", 3, [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
+    {"fov", 1, [](Engine &e, const float *a) { setProjection(e, e.nearClip, e.farClip, a[0]); }},
+    {"clip", 2, [](Engine &e, const float *a) { setProjection(e, a[0], a[1], e.fov); }},
+    {"camera", 3, [](Engine &e, const float *a) { setProjection(e, a[0], a[1], a[2]); }},
+    {"color", 3, [](Engine &e, const float *a) { setFogColor(e, a[0], a[1], a[2]); }},
+    {"fade", 5, fadeCommand},
+    {"size", 2, resizeWindow},
+    {"save", 0, [](Engine &e, const float *) { saveScreenshot(e); }},
+    {"cleanup", 0, [](Engine &e, const float *) { destroyAll(e); }},
+    {"loadfont", 0, [](Engine &e, const float *) { loadFont(e); }},
+    {"swaptex", 2, [](Engine &e, const float *a) { swapTextureNames(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"geometry", 1, [](Engine &e, const float *a) { e.geometryMode = truncateToInt(a[0]); }},
+    {"wantfps", 1, setWantedFps},
+    {"setspin", 2, [](Engine &e, const float *a) { setSpin(e, a[0], a[1]); }},
+    {"spincam", 2, [](Engine &e, const float *a) { spinCamera(e, a[0], a[1]); }},
+    {"position", 3, [](Engine &e, const float *a) { setCameraPosition(e, a[0], a[1], a[2]); }},
+    {"rotation", 3, [](Engine &e, const float *a) { setCameraRotation(e, a[0], a[1], a[2]); }},
+    {"tfilter", 1, [](Engine &e, const float *a) { setTextureFilter(e, truncateToInt(a[0])); }},
+    {"transp", 1, [](Engine &e, const float *a) { e.alphaRef = a[0]; }},
+    {"keybd", 1, [](Engine &e, const float *a) { e.keyboardEnabled = flag(a[0]); }},
+    {"speed", 2, [](Engine &e, const float *a) { e.moveSpeed = a[0], e.turnSpeed = a[1]; }},
+    {"focus", 1, [](Engine &e, const float *a) { e.focus = truncateToInt(a[0]); }},
+    {"collide", 1, [](Engine &e, const float *a) { e.collide = flag(a[0]) ? 1 : 0; }},
+    {"vertical", 1, [](Engine &e, const float *a) { e.vertical = flag(a[0]); }},
+    {"key_rt", 1, [](Engine &e, const float *a) { e.keys.keyRight = truncateToInt(a[0]); }},
+    {"key_lf", 1, [](Engine &e, const float *a) { e.keys.keyLeft = truncateToInt(a[0]); }},
+    {"key_up", 1, [](Engine &e, const float *a) { e.keys.keyUp = truncateToInt(a[0]); }},
+    {"key_dn", 1, [](Engine &e, const float *a) { e.keys.keyDown = truncateToInt(a[0]); }},
+    {"cubemap", 0, [](Engine &e, const float *) { loadCubeMap(e, "CUBEMAP", true); }},
+    {"shader", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
+    {"vprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
+    {"fprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, true); }},
+    {"shadparm", 5, [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+    {"vpparm", 5, [](Engine &e, const float *a) { setProgramParameter(e, false, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
+    {"fpparm", 5, [](Engine &e, const float *a) { setProgramParameter(e, true, truncateToInt(a[0]), a[1], a[2], a[3], a[4]); }},
 };
 
 bool sceneCommand(Engine &e, const char *name, const float *a) {
@@ -131,7 +133,7 @@ bool sceneCommand(Engine &e, const char *name, const float *a) {
 enum class LoadAction { mesh, texture, program };
 
 struct LoadProbe {
-    const char *extension;
+    const char *keyword;  // the file extension
     LoadAction action;
 };
 
@@ -143,7 +145,7 @@ constexpr LoadProbe loadProbes[] = {
 
 bool loadCommand(Engine &e, const char *name, int32_t &result) {
     for (const LoadProbe &probe : loadProbes) {
-        if (!isDataFile(dataFilePath(e, name, probe.extension))) continue;
+        if (!isDataFile(dataFilePath(e, name, probe.keyword))) continue;
         switch (probe.action) {
         case LoadAction::mesh:
             result = loadObject(e, name);
@@ -166,6 +168,7 @@ using GenericHandler = int32_t (*)(Engine &, const float *a);
 
 struct GenericCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     GenericHandler run;
 };
 
@@ -195,18 +198,18 @@ int32_t newDeformer(Engine &e, const float *a) { return createDeformer(e, trunca
 int32_t newSkybox(Engine &e, const float *) { return createSkybox(e); }
 
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},
-    {"cDeform", newDeformer},
-    {"cParticle", newParticle},
-    {"cLight", newLight},
-    {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
-    {"cWater", newWater},
-    {"cBloom", [](Engine &e, const float *) { return newBloom(e); }},
-    {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
-    {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
-    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", newFluid},
-    {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
-    {"cSkybox", newSkybox},         {"cRad", noSingleInstance},
+    {"cFramer", 1, [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},
+    {"cDeform", 1, newDeformer},
+    {"cParticle", 1, newParticle},
+    {"cLight", 1, newLight},
+    {"cFlare", 1, [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
+    {"cWater", 1, newWater},
+    {"cBloom", 0, [](Engine &e, const float *) { return newBloom(e); }},
+    {"cGlow", 0, [](Engine &e, const float *) { return newGlow(e); }},
+    {"cBlur", 0, [](Engine &e, const float *) { return newBlur(e); }},
+    {"cShadow", 0, noRangeInstance},   {"cCSG", 0, noRangeInstance},     {"cFluide", 1, newFluid},
+    {"cTexgfx", 1, [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
+    {"cSkybox", 0, newSkybox},         {"cRad", 0, noSingleInstance},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -234,26 +237,26 @@ int32_t deleteObjectCommand(Engine &e, const float *a) {
 }
 
 constexpr GenericCommand deleteCommands[] = {
-    {"cObject", deleteObjectCommand},
-    {"cShadow", [](Engine &e, const float *a) { return deleteFrom(e.table.shadows, a); }},
-    {"cBlur", [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
-    {"cGlow", [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
-    {"cBloom", [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
-    {"cCSG", [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
-    {"cLight", [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
-    {"cFlare", [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
-    {"cWater", [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
-    {"cFluide", [](Engine &e, const float *a) { return deleteFrom(e.table.fluids, a); }},
-    {"cTexgfx", [](Engine &e, const float *a) { return deleteFrom(e.table.texgfx, a); }},
-    {"cParticle", [](Engine &e, const float *a) { return deleteFrom(e.table.particles, a); }},
-    {"cSkybox", [](Engine &e, const float *) { return deleteSingle(e.table.skybox); }},
-    {"cDeform", [](Engine &e, const float *a) { return deleteFrom(e.table.deformers, a); }},
-    {"cFramer", [](Engine &e, const float *a) { return deleteFrom(e.table.framers, a); }},
-    {"cRadio", [](Engine &e, const float *) {
+    {"cObject", 1, deleteObjectCommand},
+    {"cShadow", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.shadows, a); }},
+    {"cBlur", 0, [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
+    {"cGlow", 0, [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
+    {"cBloom", 0, [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
+    {"cCSG", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
+    {"cLight", 1, [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
+    {"cFlare", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
+    {"cWater", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
+    {"cFluide", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.fluids, a); }},
+    {"cTexgfx", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.texgfx, a); }},
+    {"cParticle", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.particles, a); }},
+    {"cSkybox", 0, [](Engine &e, const float *) { return deleteSingle(e.table.skybox); }},
+    {"cDeform", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.deformers, a); }},
+    {"cFramer", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.framers, a); }},
+    {"cRadio", 0, [](Engine &e, const float *) {
          e.baker.reset();
          return 1;
      }},
-    {"all", [](Engine &e, const float *) { return destroyAll(e) ? 1 : 0; }},
+    {"all", 0, [](Engine &e, const float *) { return destroyAll(e) ? 1 : 0; }},
 };
 
 // ---- Status (kind 53): a[0] is the index where one is needed. ----
@@ -283,38 +286,38 @@ int32_t cameraCoordinate(Engine &e, const float *) {
 }
 
 constexpr GenericCommand statusCommands[] = {
-    {"cFramer", [](Engine &e, const float *a) { return activeFlag(e.table.framers, a); }},
-    {"cDeform", [](Engine &e, const float *a) { return activeFlag(e.table.deformers, a); }},
-    {"cParticle", [](Engine &e, const float *a) { return activeFlag(e.table.particles, a); }},
-    {"cLight", [](Engine &e, const float *a) {
+    {"cFramer", 1, [](Engine &e, const float *a) { return activeFlag(e.table.framers, a); }},
+    {"cDeform", 1, [](Engine &e, const float *a) { return activeFlag(e.table.deformers, a); }},
+    {"cParticle", 1, [](Engine &e, const float *a) { return activeFlag(e.table.particles, a); }},
+    {"cLight", 1, [](Engine &e, const float *a) {
          const cLight *light = e.table.lights.at(truncateToInt(a[0]));
          return light && light->on ? 1 : 0;
      }},
-    {"cFlare", [](Engine &e, const float *a) { return activeFlag(e.table.flares, a); }},
-    {"cWater", [](Engine &e, const float *a) { return activeFlag(e.table.waters, a); }},
-    {"cFluide", [](Engine &e, const float *a) { return activeFlag(e.table.fluids, a); }},
-    {"cBloom", [](Engine &e, const float *) { return singleActiveFlag(e.table.bloom); }},
-    {"cGlow", [](Engine &e, const float *) { return singleActiveFlag(e.table.glow); }},
-    {"cBlur", [](Engine &e, const float *) { return singleActiveFlag(e.table.blur); }},
-    {"cShadow", [](Engine &e, const float *a) { return activeFlag(e.table.shadows, a); }},
-    {"cCSG", [](Engine &e, const float *a) { return activeFlag(e.table.csgs, a); }},
-    {"cTextgfx", [](Engine &e, const float *a) { return activeFlag(e.table.texgfx, a); }},
-    {"cSkybox", [](Engine &e, const float *) { return singleActiveFlag(e.table.skybox); }},
-    {"cObject", [](Engine &e, const float *a) { return activeFlag(e.table.objects, a); }},
-    {"cObjPX", objectCoordinate<&cObject::position, &Vec3::x>},
-    {"cObjPY", objectCoordinate<&cObject::position, &Vec3::y>},
-    {"cObjPZ", objectCoordinate<&cObject::position, &Vec3::z>},
-    {"cObjRX", objectCoordinate<&cObject::rotation, &Vec3::x>},
-    {"cObjRY", objectCoordinate<&cObject::rotation, &Vec3::y>},
-    {"cObjRZ", objectCoordinate<&cObject::rotation, &Vec3::z>},
-    {"cCamPX", cameraCoordinate<&Engine::cameraTranslation, &Vec3::x>},
-    {"cCamPY", cameraCoordinate<&Engine::cameraTranslation, &Vec3::y>},
-    {"cCamPZ", cameraCoordinate<&Engine::cameraTranslation, &Vec3::z>},
-    {"cCamRX", cameraCoordinate<&Engine::cameraRotation, &Vec3::x>},
-    {"cCamRY", cameraCoordinate<&Engine::cameraRotation, &Vec3::y>},
-    {"cCamRZ", cameraCoordinate<&Engine::cameraRotation, &Vec3::z>},
-    {"keystate", [](Engine &e, const float *a) { return truncateToInt(a[0]) == e.inputState ? 1 : 0; }},
-    {"selection", [](Engine &e, const float *) { return pickCenterObject(e); }},
+    {"cFlare", 1, [](Engine &e, const float *a) { return activeFlag(e.table.flares, a); }},
+    {"cWater", 1, [](Engine &e, const float *a) { return activeFlag(e.table.waters, a); }},
+    {"cFluide", 1, [](Engine &e, const float *a) { return activeFlag(e.table.fluids, a); }},
+    {"cBloom", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.bloom); }},
+    {"cGlow", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.glow); }},
+    {"cBlur", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.blur); }},
+    {"cShadow", 1, [](Engine &e, const float *a) { return activeFlag(e.table.shadows, a); }},
+    {"cCSG", 1, [](Engine &e, const float *a) { return activeFlag(e.table.csgs, a); }},
+    {"cTextgfx", 1, [](Engine &e, const float *a) { return activeFlag(e.table.texgfx, a); }},
+    {"cSkybox", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.skybox); }},
+    {"cObject", 1, [](Engine &e, const float *a) { return activeFlag(e.table.objects, a); }},
+    {"cObjPX", 1, objectCoordinate<&cObject::position, &Vec3::x>},
+    {"cObjPY", 1, objectCoordinate<&cObject::position, &Vec3::y>},
+    {"cObjPZ", 1, objectCoordinate<&cObject::position, &Vec3::z>},
+    {"cObjRX", 1, objectCoordinate<&cObject::rotation, &Vec3::x>},
+    {"cObjRY", 1, objectCoordinate<&cObject::rotation, &Vec3::y>},
+    {"cObjRZ", 1, objectCoordinate<&cObject::rotation, &Vec3::z>},
+    {"cCamPX", 0, cameraCoordinate<&Engine::cameraTranslation, &Vec3::x>},
+    {"cCamPY", 0, cameraCoordinate<&Engine::cameraTranslation, &Vec3::y>},
+    {"cCamPZ", 0, cameraCoordinate<&Engine::cameraTranslation, &Vec3::z>},
+    {"cCamRX", 0, cameraCoordinate<&Engine::cameraRotation, &Vec3::x>},
+    {"cCamRY", 0, cameraCoordinate<&Engine::cameraRotation, &Vec3::y>},
+    {"cCamRZ", 0, cameraCoordinate<&Engine::cameraRotation, &Vec3::z>},
+    {"keystate", 1, [](Engine &e, const float *a) { return truncateToInt(a[0]) == e.inputState ? 1 : 0; }},
+    {"selection", 0, [](Engine &e, const float *) { return pickCenterObject(e); }},
 };
 
 bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char *name, const float *a,
@@ -399,5 +402,11 @@ bool dispatch(Engine &e, uint8_t kind, const char *name, const float args[5], in
         return true;  // kinds 17..49 and above 53: recognised, no effect
     }
 }
+
+CommandList sceneCommandList() { return listCommands(sceneCommands); }
+CommandList loadCommandList() { return listCommands(loadProbes); }
+CommandList newCommandList() { return listCommands(newCommands); }
+CommandList deleteCommandList() { return listCommands(deleteCommands); }
+CommandList statusCommandList() { return listCommands(statusCommands); }
 
 }  // namespace tessary

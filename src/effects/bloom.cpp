@@ -1,6 +1,7 @@
 // The bloom's passes. Main thread, GL context current.
 #include "effects/bloom.h"
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
@@ -18,18 +19,18 @@ void activate(cBloom &b, const float *a) {
 }
 
 constexpr InstanceCommand<cBloom> bloomCommands[] = {
-    {"active", activate},
-    {"color", [](cBloom &b, const float *a) {
+    {"active", 1, activate},
+    {"color", 4, [](cBloom &b, const float *a) {
          for (int i = 0; i < 4; ++i) b.threshold[i] = a[i];
      }},
-    {"fullscreen", [](cBloom &b, const float *a) { b.fullscreen = a[0] != 0; }},
-    {"settings", [](cBloom &b, const float *a) {
+    {"fullscreen", 1, [](cBloom &b, const float *a) { b.fullscreen = a[0] != 0; }},
+    {"settings", 3, [](cBloom &b, const float *a) {
          b.size = truncateToInt(a[0]);
          b.samples = truncateToInt(a[1]);
          b.offset = truncateToInt(a[2]);
      }},
-    {"numelems", [](cBloom &b, const float *a) { b.samples = truncateToInt(a[0]); }},
-    {"offset", [](cBloom &b, const float *a) { b.offset = truncateToInt(a[0]); }},
+    {"numelems", 1, [](cBloom &b, const float *a) { b.samples = truncateToInt(a[0]); }},
+    {"offset", 1, [](cBloom &b, const float *a) { b.offset = truncateToInt(a[0]); }},
 };
 
 cBloom *activeBloom(Engine &e) {
@@ -116,5 +117,7 @@ void drawBloomComposite(Engine &e) {
     }
     if (bloom->bloomTexture != 0) addOverFrame(e, bloom->bloomTexture);
 }
+
+CommandList bloomCommandList() { return listCommands(bloomCommands); }
 
 }  // namespace tessary

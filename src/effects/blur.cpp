@@ -1,6 +1,7 @@
 // The blur's frame feedback. Main thread, GL context current.
 #include "effects/blur.h"
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/instance_command.h"
@@ -12,12 +13,12 @@ namespace tessary {
 namespace {
 
 constexpr InstanceCommand<cBlur> blurCommands[] = {
-    {"active", [](cBlur &b, const float *a) { b.active = a[0] != 0; }},
-    {"color", [](cBlur &b, const float *a) {
+    {"active", 1, [](cBlur &b, const float *a) { b.active = a[0] != 0; }},
+    {"color", 4, [](cBlur &b, const float *a) {
          for (int i = 0; i < 4; ++i) b.color[i] = a[i];
      }},
-    {"duration", [](cBlur &b, const float *a) { b.duration = truncateToInt(a[0]); }},
-    {"scale", [](cBlur &b, const float *a) {
+    {"duration", 1, [](cBlur &b, const float *a) { b.duration = truncateToInt(a[0]); }},
+    {"scale", 2, [](cBlur &b, const float *a) {
          b.scale[0] = a[0];
          b.scale[1] = a[1];
      }},
@@ -74,5 +75,7 @@ void drawBlurCapture(Engine &e) {
     copyFrameInto(e, blur->texture, e.windowWidth, e.windowHeight);
     blur->frameCounter = 0;
 }
+
+CommandList blurCommandList() { return listCommands(blurCommands); }
 
 }  // namespace tessary

@@ -3,6 +3,7 @@
 // update mark stay consistent.
 #include "effects/deform.h"
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
 #include "effects/instance_command.h"
@@ -51,25 +52,25 @@ void turnAndMove(cDeform &d, cObject &object) {
 }
 
 constexpr InstanceCommand<cDeform> deformCommands[] = {
-    {"active", [](cDeform &d, const float *a) { d.active = truncateToInt(a[0]) != 0; }},
-    {"object", [](cDeform &d, const float *a) {
+    {"active", 1, [](cDeform &d, const float *a) { d.active = truncateToInt(a[0]) != 0; }},
+    {"object", 2, [](cDeform &d, const float *a) {
          d.object = truncateToInt16(a[0]);
          d.period = truncateToInt16(a[1]);
      }},
-    {"speed", [](cDeform &d, const float *a) { d.period = truncateToInt16(a[0]); }},
-    {"spin", [](cDeform &d, const float *a) {
+    {"speed", 1, [](cDeform &d, const float *a) { d.period = truncateToInt16(a[0]); }},
+    {"spin", 3, [](cDeform &d, const float *a) {
          d.spin = {a[0], a[1], a[2]};
          d.spinning = true;
      }},
-    {"position", [](cDeform &d, const float *a) {
+    {"position", 3, [](cDeform &d, const float *a) {
          d.move = {a[0], a[1], a[2]};
          d.moving = true;
      }},
-    {"blend", [](cDeform &d, const float *a) {
+    {"blend", 4, [](cDeform &d, const float *a) {
          for (int i = 0; i < 4; ++i) d.colorStep[i] = a[i];
          d.blending = true;
      }},
-    {"scale", [](cDeform &d, const float *a) {
+    {"scale", 4, [](cDeform &d, const float *a) {
          for (int i = 0; i < 3; ++i) d.scaleFactor[i] = a[i];
          d.scaleStep = a[3];
          d.scaling = true;
@@ -107,5 +108,7 @@ void updateDeformer(Engine &engine, cDeform &deformer) {
 bool handleDeformCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
     return runInstanceCommand(deformCommands, engine.table.deformers.at(truncateToInt(args[0])), name, args, result);
 }
+
+CommandList deformCommandList() { return listCommands(deformCommands); }
 
 }  // namespace tessary

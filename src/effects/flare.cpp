@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/clock.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/instance_command.h"
@@ -121,20 +122,20 @@ void setLens(cFlare &f, const float *a) {
 }
 
 constexpr InstanceCommand<cFlare> flareCommands[] = {
-    {"active", [](cFlare &f, const float *a) { f.active = truncateToInt(a[0]) != 0; }},
-    {"test", setTestMode},
-    {"speed", setFadeSpeed},
-    {"color", [](cFlare &f, const float *a) {
+    {"active", 1, [](cFlare &f, const float *a) { f.active = truncateToInt(a[0]) != 0; }},
+    {"test", 1, setTestMode},
+    {"speed", 1, setFadeSpeed},
+    {"color", 4, [](cFlare &f, const float *a) {
          for (int i = 0; i < 4; ++i) f.color[i] = a[i];
      }},
-    {"size", [](cFlare &f, const float *a) { f.size = a[0]; }},
-    {"texture", addTexture},
-    {"change", [](cFlare &f, const float *a) { f.changePeriod = toInt16(a[0]); }},
-    {"position", [](cFlare &f, const float *a) { f.position = {a[0], a[1], -a[2]}; }},
-    {"add", addPoint},
-    {"offset", setOffset},
-    {"lens", setLens},
-    {"set", [](cFlare &f, const float *a) { f.lensSet = toInt16(a[0]); }},
+    {"size", 1, [](cFlare &f, const float *a) { f.size = a[0]; }},
+    {"texture", 1, addTexture},
+    {"change", 1, [](cFlare &f, const float *a) { f.changePeriod = toInt16(a[0]); }},
+    {"position", 3, [](cFlare &f, const float *a) { f.position = {a[0], a[1], -a[2]}; }},
+    {"add", 3, addPoint},
+    {"offset", 4, setOffset},
+    {"lens", 4, setLens},
+    {"set", 1, [](cFlare &f, const float *a) { f.lensSet = toInt16(a[0]); }},
 };
 
 // ---- Drawing. ----
@@ -351,5 +352,7 @@ void drawFlares(Engine &e) {
     for (int i = 0; i < flares.count; ++i)
         if (cFlare *flare = flares.at(i)) drawFlare(e, *flare);
 }
+
+CommandList flareCommandList() { return listCommands(flareCommands); }
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
 #include "effects/instance_command.h"
@@ -66,23 +67,23 @@ void sortFaces(cFluide &fluid, const float *) {
 }
 
 constexpr InstanceCommand<cFluide> fluidCommands[] = {
-    {"active", [](cFluide &f, const float *a) { f.active = a[0] != 0; }},
-    {"defobj", [](cFluide &f, const float *a) { setUpFluid(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
-    {"speed", [](cFluide &f, const float *a) {
+    {"active", 1, [](cFluide &f, const float *a) { f.active = a[0] != 0; }},
+    {"defobj", 2, [](cFluide &f, const float *a) { setUpFluid(f, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"speed", 1, [](cFluide &f, const float *a) {
          f.period = truncateToInt(a[0]);
          f.nextStep = tickAfter(f.engine->now, f.period);
      }},
-    {"duration", [](cFluide &f, const float *a) {
+    {"duration", 1, [](cFluide &f, const float *a) {
          f.duration = truncateToInt(a[0]);
          f.sourcesOn = true;
          f.endTime = 0;
      }},
-    {"wavetime", [](cFluide &f, const float *a) { f.waveTime = a[0]; }},
-    {"waveweight", [](cFluide &f, const float *a) { f.waveWeight = a[0]; }},
-    {"addimpulse", addImpulse},
-    {"addperturb", addPerturbation},
-    {"sortfaces", sortFaces},
-    {"update", [](cFluide &f, const float *) { updateFluid(*f.engine, f); }},
+    {"wavetime", 1, [](cFluide &f, const float *a) { f.waveTime = a[0]; }},
+    {"waveweight", 1, [](cFluide &f, const float *a) { f.waveWeight = a[0]; }},
+    {"addimpulse", 4, addImpulse},
+    {"addperturb", 3, addPerturbation},
+    {"sortfaces", 0, sortFaces},
+    {"update", 0, [](cFluide &f, const float *) { updateFluid(*f.engine, f); }},
 };
 
 }  // namespace
@@ -152,5 +153,7 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
     return runInstanceCommand(fluidCommands, engine.table.fluids.at(truncateToInt(args[0])), name, args, result);
 }
+
+CommandList fluidCommandList() { return listCommands(fluidCommands); }
 
 }  // namespace tessary

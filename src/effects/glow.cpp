@@ -1,6 +1,7 @@
 // The glow's passes. Main thread, GL context current.
 #include "effects/glow.h"
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/instance_command.h"
@@ -16,17 +17,17 @@ namespace {
 constexpr int lightMapRole = 2;
 
 constexpr InstanceCommand<cGlow> glowCommands[] = {
-    {"active", [](cGlow &g, const float *a) { g.active = a[0] != 0; }},
-    {"color", [](cGlow &g, const float *a) {
+    {"active", 1, [](cGlow &g, const float *a) { g.active = a[0] != 0; }},
+    {"color", 4, [](cGlow &g, const float *a) {
          for (int i = 0; i < 4; ++i) g.color[i] = a[i];
      }},
-    {"settings", [](cGlow &g, const float *a) {
+    {"settings", 3, [](cGlow &g, const float *a) {
          g.size = truncateToInt(a[0]);
          g.samples = truncateToInt(a[1]);
          g.offset = truncateToInt(a[2]);
      }},
-    {"numelems", [](cGlow &g, const float *a) { g.samples = truncateToInt(a[0]); }},
-    {"offset", [](cGlow &g, const float *a) { g.offset = truncateToInt(a[0]); }},
+    {"numelems", 1, [](cGlow &g, const float *a) { g.samples = truncateToInt(a[0]); }},
+    {"offset", 1, [](cGlow &g, const float *a) { g.offset = truncateToInt(a[0]); }},
 };
 
 cGlow *activeGlow(Engine &e) {
@@ -74,5 +75,7 @@ void drawGlowComposite(Engine &e) {
     const cGlow *glow = activeGlow(e);
     if (glow && glow->texture != 0) addOverFrame(e, glow->texture);
 }
+
+CommandList glowCommandList() { return listCommands(glowCommands); }
 
 }  // namespace tessary

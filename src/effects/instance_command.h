@@ -13,6 +13,7 @@ namespace tessary {
 template <typename Instance>
 struct InstanceCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     void (*run)(Instance &, const float *a);
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
@@ -170,32 +171,33 @@ using ParticleHandler = void (*)(cParticle &, const float *a);
 
 struct ParticleCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     ParticleHandler run;
 };
 
 constexpr ParticleCommand particleCommands[] = {
-    {"active", [](cParticle &p, const float *a) { p.active = truncateToInt(a[0]) != 0; }},
-    {"total", [](cParticle &p, const float *a) { setParticleTotal(p, truncateToInt(a[0])); }},
-    {"rgb1", setStartColour},
-    {"rgb2", [](cParticle &p, const float *a) { setColour(p.color2, a); }},
-    {"size", [](cParticle &p, const float *a) { p.size = a[0]; }},
-    {"test", setDepthTest},
-    {"blend", [](cParticle &p, const float *a) { p.additive = truncateToInt(a[0]) != 0; }},
-    {"texture", [](cParticle &p, const float *a) { p.texture = to16(a[0]); }},
-    {"life", [](cParticle &p, const float *a) { p.lifeMax = to16(a[0]); }},
-    {"dead", [](cParticle &p, const float *a) { p.lifeDecrement = a[0] != 0 ? 1 : 0; }},
-    {"direct", [](cParticle &p, const float *a) { p.direction = {a[0], a[1], a[2]}; }},
-    {"accel", [](cParticle &p, const float *a) { p.acceleration = {a[0], a[1], a[2]}; }},
-    {"radius", [](cParticle &p, const float *a) { p.radius = a[0]; }},
-    {"speed", [](cParticle &p, const float *a) { p.period = to16(a[0]); }},
-    {"volume", [](cParticle &p, const float *a) { p.volume = {2 * a[0], 2 * a[1], 2 * a[2]}; }},
-    {"casual", [](cParticle &p, const float *a) { p.casual = a[0] != 0; }},
-    {"single", placeSingle},
-    {"space", [](cParticle &p, const float *a) { p.worldSpace = a[0] == 0; }},
-    {"add", addPoint},
-    {"offset", setOffset},
-    {"position", [](cParticle &p, const float *a) { p.origin = {a[0], a[1], -a[2]}; }},
-    {"rotation", [](cParticle &p, const float *a) { p.rotation = {a[0], a[1], a[2]}; }},
+    {"active", 1, [](cParticle &p, const float *a) { p.active = truncateToInt(a[0]) != 0; }},
+    {"total", 1, [](cParticle &p, const float *a) { setParticleTotal(p, truncateToInt(a[0])); }},
+    {"rgb1", 3, setStartColour},
+    {"rgb2", 3, [](cParticle &p, const float *a) { setColour(p.color2, a); }},
+    {"size", 1, [](cParticle &p, const float *a) { p.size = a[0]; }},
+    {"test", 1, setDepthTest},
+    {"blend", 1, [](cParticle &p, const float *a) { p.additive = truncateToInt(a[0]) != 0; }},
+    {"texture", 1, [](cParticle &p, const float *a) { p.texture = to16(a[0]); }},
+    {"life", 1, [](cParticle &p, const float *a) { p.lifeMax = to16(a[0]); }},
+    {"dead", 1, [](cParticle &p, const float *a) { p.lifeDecrement = a[0] != 0 ? 1 : 0; }},
+    {"direct", 3, [](cParticle &p, const float *a) { p.direction = {a[0], a[1], a[2]}; }},
+    {"accel", 3, [](cParticle &p, const float *a) { p.acceleration = {a[0], a[1], a[2]}; }},
+    {"radius", 1, [](cParticle &p, const float *a) { p.radius = a[0]; }},
+    {"speed", 1, [](cParticle &p, const float *a) { p.period = to16(a[0]); }},
+    {"volume", 3, [](cParticle &p, const float *a) { p.volume = {2 * a[0], 2 * a[1], 2 * a[2]}; }},
+    {"casual", 1, [](cParticle &p, const float *a) { p.casual = a[0] != 0; }},
+    {"single", 4, placeSingle},
+    {"space", 1, [](cParticle &p, const float *a) { p.worldSpace = a[0] == 0; }},
+    {"add", 3, addPoint},
+    {"offset", 4, setOffset},
+    {"position", 3, [](cParticle &p, const float *a) { p.origin = {a[0], a[1], -a[2]}; }},
+    {"rotation", 3, [](cParticle &p, const float *a) { p.rotation = {a[0], a[1], a[2]}; }},
 };
 
 // ---- Drawing. ----
@@ -355,5 +357,7 @@ void stepParticles(cParticle &p, const Vec3 &origin, const Vec3 &right, const Ve
     }
     p.billboardCount += written;
 }
+
+CommandList particleCommandList() { return listCommands(particleCommands); }
 
 }  // namespace tessary

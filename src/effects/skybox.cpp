@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/instance_command.h"
@@ -26,10 +27,10 @@ constexpr float cornerTexCoords[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 
 // The sky box's statements carry no instance number: its handlers get a1..a5.
 constexpr InstanceCommand<cSkybox> skyboxCommands[] = {
-    {"active", [](cSkybox &s, const float *a) { s.active = truncateToInt(a[0]) != 0; }},
-    {"size", [](cSkybox &s, const float *a) { s.halfSize = truncateToInt(a[0]) / 2; }},
-    {"rotation", [](cSkybox &s, const float *a) { std::copy_n(a, 3, s.rotation); }},
-    {"color", [](cSkybox &s, const float *a) {
+    {"active", 1, [](cSkybox &s, const float *a) { s.active = truncateToInt(a[0]) != 0; }},
+    {"size", 1, [](cSkybox &s, const float *a) { s.halfSize = truncateToInt(a[0]) / 2; }},
+    {"rotation", 3, [](cSkybox &s, const float *a) { std::copy_n(a, 3, s.rotation); }},
+    {"color", 3, [](cSkybox &s, const float *a) {
          std::copy_n(a, 3, s.color);
          s.color[3] = 1.0f;
      }},
@@ -110,5 +111,7 @@ bool handleSkyboxCommand(Engine &engine, const char *name, const float args[5], 
     }
     return loadFaces(*sky, name);
 }
+
+CommandList skyboxCommandList() { return listCommands(skyboxCommands); }
 
 }  // namespace tessary

@@ -7,6 +7,7 @@
 
 #include "core/clock.h"
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
@@ -305,27 +306,28 @@ using TexgfxHandler = void (*)(cTexgfx &, const float *a);
 
 struct TexgfxCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     TexgfxHandler run;
 };
 
 constexpr TexgfxCommand texgfxCommands[] = {
-    {"active", [](cTexgfx &t, const float *a) { t.active = truncateToInt(a[0]) != 0; }},
-    {"defobj", [](cTexgfx &t, const float *a) {
+    {"active", 1, [](cTexgfx &t, const float *a) { t.active = truncateToInt(a[0]) != 0; }},
+    {"defobj", 3, [](cTexgfx &t, const float *a) {
          t.object = truncateToInt(a[0]);
          t.group = truncateToInt(a[1]);
          t.faceSet = truncateToInt(a[2]);
      }},
-    {"shift", setShift},
-    {"size", [](cTexgfx &, const float *) {}},
-    {"addtex", addTexture},
-    {"change", [](cTexgfx &t, const float *a) {
+    {"shift", 3, setShift},
+    {"size", 0, [](cTexgfx &, const float *) {}},
+    {"addtex", 1, addTexture},
+    {"change", 1, [](cTexgfx &t, const float *a) {
          setPeriod(t.changePeriod, a[0]);
          t.animating = true;
      }},
-    {"position", [](cTexgfx &t, const float *a) { setCameraVector(t, &cTexgfx::cameraPosition, a); }},
-    {"angle", [](cTexgfx &t, const float *a) { setCameraVector(t, &cTexgfx::cameraAngles, a); }},
-    {"reflect", setReflect},
-    {"target", setTarget},
+    {"position", 3, [](cTexgfx &t, const float *a) { setCameraVector(t, &cTexgfx::cameraPosition, a); }},
+    {"angle", 3, [](cTexgfx &t, const float *a) { setCameraVector(t, &cTexgfx::cameraAngles, a); }},
+    {"reflect", 3, setReflect},
+    {"target", 1, setTarget},
 };
 
 }  // namespace
@@ -355,5 +357,7 @@ void renderTexgfxTargets(Engine &e) {
     for (int i = 0; i < instances.count; ++i)
         if (cTexgfx *t = instances.at(i)) renderInstance(e, *t);
 }
+
+CommandList texgfxCommandList() { return listCommands(texgfxCommands); }
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
 #include "effects/instance_command.h"
@@ -119,15 +120,15 @@ void sortFaces(cWater &water, const float *) {
 }
 
 constexpr InstanceCommand<cWater> waterCommands[] = {
-    {"active", [](cWater &w, const float *a) { w.active = truncateToInt(a[0]) != 0; }},
-    {"object", [](cWater &w, const float *a) { setUpWater(w, truncateToInt(a[0]), truncateToInt(a[1])); }},
-    {"speed", setSpeed},
-    {"wave", setWave},
-    {"coord", [](cWater &w, const float *a) {
+    {"active", 1, [](cWater &w, const float *a) { w.active = truncateToInt(a[0]) != 0; }},
+    {"object", 2, [](cWater &w, const float *a) { setUpWater(w, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"speed", 2, setSpeed},
+    {"wave", 3, setWave},
+    {"coord", 2, [](cWater &w, const float *a) {
          w.dropX = truncateToInt16(a[0]);
          w.dropY = truncateToInt16(a[1]);
      }},
-    {"sortfaces", sortFaces},
+    {"sortfaces", 0, sortFaces},
 };
 
 }  // namespace
@@ -188,5 +189,7 @@ void stepWaterSprings(cWater &water, MeshGroup &grid) {
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
     return runInstanceCommand(waterCommands, engine.table.waters.at(truncateToInt(args[0])), name, args, result);
 }
+
+CommandList waterCommandList() { return listCommands(waterCommands); }
 
 }  // namespace tessary

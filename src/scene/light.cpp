@@ -2,6 +2,7 @@
 #include "scene/light.h"
 
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "scene/object.h"
 
@@ -41,20 +42,21 @@ using LightHandler = void (*)(cLight &, const float *a);
 
 struct LightCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     LightHandler run;
 };
 
 constexpr LightCommand lightCommands[] = {
-    {"active", [](cLight &l, const float *a) { setLightOn(l, a[0] != 0); }},
-    {"diffuse", [](cLight &l, const float *a) { setColor(l, l.diffuse, GL_DIFFUSE, a); }},
-    {"ambient", [](cLight &l, const float *a) { setColor(l, l.ambient, GL_AMBIENT, a); }},
-    {"specular", [](cLight &l, const float *a) { setColor(l, l.specular, GL_SPECULAR, a); }},
-    {"position", [](cLight &l, const float *a) { setLightPosition(l, a[0], a[1], l.object == -1 ? -a[2] : a[2]); }},
-    {"object", [](cLight &l, const float *a) { l.object = truncateToInt(a[0]); }},
-    {"exponent", [](cLight &l, const float *a) { glLightf(l.glLight, GL_SPOT_EXPONENT, a[0]); }},
-    {"cutoff", [](cLight &l, const float *a) { glLightf(l.glLight, GL_SPOT_CUTOFF, a[0]); }},
-    {"attenuation", [](cLight &l, const float *a) { glLightf(l.glLight, GL_CONSTANT_ATTENUATION, a[0]); }},
-    {"direction", [](cLight &l, const float *a) {
+    {"active", 1, [](cLight &l, const float *a) { setLightOn(l, a[0] != 0); }},
+    {"diffuse", 3, [](cLight &l, const float *a) { setColor(l, l.diffuse, GL_DIFFUSE, a); }},
+    {"ambient", 3, [](cLight &l, const float *a) { setColor(l, l.ambient, GL_AMBIENT, a); }},
+    {"specular", 3, [](cLight &l, const float *a) { setColor(l, l.specular, GL_SPECULAR, a); }},
+    {"position", 3, [](cLight &l, const float *a) { setLightPosition(l, a[0], a[1], l.object == -1 ? -a[2] : a[2]); }},
+    {"object", 1, [](cLight &l, const float *a) { l.object = truncateToInt(a[0]); }},
+    {"exponent", 1, [](cLight &l, const float *a) { glLightf(l.glLight, GL_SPOT_EXPONENT, a[0]); }},
+    {"cutoff", 1, [](cLight &l, const float *a) { glLightf(l.glLight, GL_SPOT_CUTOFF, a[0]); }},
+    {"attenuation", 1, [](cLight &l, const float *a) { glLightf(l.glLight, GL_CONSTANT_ATTENUATION, a[0]); }},
+    {"direction", 3, [](cLight &l, const float *a) {
          const GLfloat direction[3] = {a[0], a[1], a[2]};
          glLightfv(l.glLight, GL_SPOT_DIRECTION, direction);
      }},
@@ -138,5 +140,7 @@ bool handleLightCommand(Engine &e, const char *name, const float args[5], int32_
     command->run(*light, args + 1);
     return true;
 }
+
+CommandList lightCommandList() { return listCommands(lightCommands); }
 
 }  // namespace tessary

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/command_match.h"
+#include "core/command_tables.h"
 #include "core/engine.h"
 #include "scene/object.h"
 
@@ -16,6 +17,7 @@ using ObjectHandler = void (*)(Engine &, cObject &, const float *a);
 
 struct ObjectCommand {
     const char *keyword;
+    uint8_t args;  // how many of a1, a2, ... it reads
     ObjectHandler run;
 };
 
@@ -150,62 +152,62 @@ void attachObjectProgram(Engine &e, cObject &object, bool fragment, float id) {
 }
 
 constexpr ObjectCommand objectCommands[] = {
-    {"active", [](Engine &, cObject &o, const float *a) {
+    {"active", 1, [](Engine &, cObject &o, const float *a) {
          refreshBuffers(o, 0);
          o.active = toInt(a[0]) != 0;
          // Visibility ran last for whatever the view was then, or never: run it again.
          o.update = true;
      }},
-    {"update", [](Engine &, cObject &o, const float *) { o.update = true; }},
-    {"diffuse", setEveryColor<&FaceSet::diffuse>},
-    {"ambient", setEveryColor<&FaceSet::ambient>},
-    {"specular", setEveryColor<&FaceSet::specular>},
-    {"blend", blend},
-    {"alpha", [](Engine &, cObject &o, const float *a) { o.hasTransparency = a[0] != 0; }},
-    {"lighted", [](Engine &, cObject &o, const float *a) { o.unlit = a[0] == 0; }},
-    {"smooth", [](Engine &, cObject &o, const float *a) { o.smoothShading = a[0] != 0; }},
-    {"fog", [](Engine &, cObject &o, const float *a) { o.fogged = a[0] != 0; }},
-    {"drawmode", [](Engine &, cObject &o, const float *a) { o.primitive = a[0] != 0 ? GL_TRIANGLES : GL_LINES; }},
-    {"lmmode", [](Engine &, cObject &o, const float *a) { o.lightMapModulate = a[0] != 0; }},
-    {"envmode", [](Engine &, cObject &o, const float *a) { o.envAdd = a[0] != 0; }},
-    {"bumplevel", [](Engine &, cObject &o, const float *a) { o.bumpLevel = a[0]; }},
-    {"texture", [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), 0); }},
-    {"deftex", [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), toInt(a[1])); }},
-    {"mattex", setFaceSetTexture},
-    {"matcolr", setFaceSetColor<0>},
-    {"matcolg", setFaceSetColor<1>},
-    {"matcolb", setFaceSetColor<2>},
-    {"matcola", setFaceSetColor<3>},
-    {"cull", setCulling},
-    {"test", [](Engine &, cObject &o, const float *a) { o.cullTest = a[0] != 0; }},
-    {"mask", [](Engine &, cObject &o, const float *a) { o.depthWrite = a[0] != 0; }},
-    {"transp", [](Engine &, cObject &o, const float *a) { o.alphaTest = a[0] != 0; }},
-    {"border", [](Engine &, cObject &o, const float *a) { o.border = toInt(a[0]); }},
-    {"tmode", setBlendMode},
-    {"range", [](Engine &, cObject &, const float *) {}},
-    {"position", place},
-    {"rotation", rotate},
-    {"scale", [](Engine &, cObject &o, const float *a) { scaleMesh(o, a[0], a[0], a[0]); }},
-    {"matrix", [](Engine &, cObject &o, const float *a) {
+    {"update", 0, [](Engine &, cObject &o, const float *) { o.update = true; }},
+    {"diffuse", 3, setEveryColor<&FaceSet::diffuse>},
+    {"ambient", 3, setEveryColor<&FaceSet::ambient>},
+    {"specular", 3, setEveryColor<&FaceSet::specular>},
+    {"blend", 1, blend},
+    {"alpha", 1, [](Engine &, cObject &o, const float *a) { o.hasTransparency = a[0] != 0; }},
+    {"lighted", 1, [](Engine &, cObject &o, const float *a) { o.unlit = a[0] == 0; }},
+    {"smooth", 1, [](Engine &, cObject &o, const float *a) { o.smoothShading = a[0] != 0; }},
+    {"fog", 1, [](Engine &, cObject &o, const float *a) { o.fogged = a[0] != 0; }},
+    {"drawmode", 1, [](Engine &, cObject &o, const float *a) { o.primitive = a[0] != 0 ? GL_TRIANGLES : GL_LINES; }},
+    {"lmmode", 1, [](Engine &, cObject &o, const float *a) { o.lightMapModulate = a[0] != 0; }},
+    {"envmode", 1, [](Engine &, cObject &o, const float *a) { o.envAdd = a[0] != 0; }},
+    {"bumplevel", 1, [](Engine &, cObject &o, const float *a) { o.bumpLevel = a[0]; }},
+    {"texture", 1, [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), 0); }},
+    {"deftex", 2, [](Engine &e, cObject &o, const float *a) { setTextureRole(e, o, toInt(a[0]), toInt(a[1])); }},
+    {"mattex", 3, setFaceSetTexture},
+    {"matcolr", 3, setFaceSetColor<0>},
+    {"matcolg", 3, setFaceSetColor<1>},
+    {"matcolb", 3, setFaceSetColor<2>},
+    {"matcola", 3, setFaceSetColor<3>},
+    {"cull", 1, setCulling},
+    {"test", 1, [](Engine &, cObject &o, const float *a) { o.cullTest = a[0] != 0; }},
+    {"mask", 1, [](Engine &, cObject &o, const float *a) { o.depthWrite = a[0] != 0; }},
+    {"transp", 1, [](Engine &, cObject &o, const float *a) { o.alphaTest = a[0] != 0; }},
+    {"border", 1, [](Engine &, cObject &o, const float *a) { o.border = toInt(a[0]); }},
+    {"tmode", 2, setBlendMode},
+    {"range", 0, [](Engine &, cObject &, const float *) {}},
+    {"position", 3, place},
+    {"rotation", 3, rotate},
+    {"scale", 1, [](Engine &, cObject &o, const float *a) { scaleMesh(o, a[0], a[0], a[0]); }},
+    {"matrix", 4, [](Engine &, cObject &o, const float *a) {
          o.useScale = a[0] != 0;
          o.scale = {a[1], a[2], a[3]};
      }},
-    {"fixed", [](Engine &, cObject &o, const float *a) { o.fixedMode = static_cast<int16_t>(toInt(a[0])); }},
-    {"lmreset", [](Engine &, cObject &o, const float *) {
+    {"fixed", 1, [](Engine &, cObject &o, const float *a) { o.fixedMode = static_cast<int16_t>(toInt(a[0])); }},
+    {"lmreset", 0, [](Engine &, cObject &o, const float *) {
          forEachFaceSet(o, [](MeshGroup &, FaceSet &set) { set.lightMapCorners.clear(); });
      }},
-    {"vertex", [](Engine &, cObject &o, const float *a) {
+    {"vertex", 4, [](Engine &, cObject &o, const float *a) {
          if (Vec3 *vertex = vertexAt(o, a[0])) *vertex = {a[1], a[2], a[3]};
      }},
-    {"x_value", setVertexCoordinate<&Vec3::x>},
-    {"y_value", setVertexCoordinate<&Vec3::y>},
-    {"z_value", setVertexCoordinate<&Vec3::z>},
-    {"x_array", setVertexRange<&Vec3::x>},
-    {"y_array", setVertexRange<&Vec3::y>},
-    {"z_array", setVertexRange<&Vec3::z>},
-    {"shader", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
-    {"vprog", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
-    {"fprog", [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, true, a[0]); }},
+    {"x_value", 2, setVertexCoordinate<&Vec3::x>},
+    {"y_value", 2, setVertexCoordinate<&Vec3::y>},
+    {"z_value", 2, setVertexCoordinate<&Vec3::z>},
+    {"x_array", 3, setVertexRange<&Vec3::x>},
+    {"y_array", 3, setVertexRange<&Vec3::y>},
+    {"z_array", 3, setVertexRange<&Vec3::z>},
+    {"shader", 1, [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
+    {"vprog", 1, [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, false, a[0]); }},
+    {"fprog", 1, [](Engine &e, cObject &o, const float *a) { attachObjectProgram(e, o, true, a[0]); }},
 };
 
 }  // namespace
@@ -219,5 +221,7 @@ bool handleObjectCommand(Engine &e, const char *name, const float args[5], int32
     command->run(e, *object, args + 1);
     return true;
 }
+
+CommandList objectCommandList() { return listCommands(objectCommands); }
 
 }  // namespace tessary

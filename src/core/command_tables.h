@@ -1,0 +1,69 @@
+// The engine's command tables as a script writer sees them: for every statement, its keywords
+// in matching order and how many arguments each reads. Each module lists its own table (the
+// rows themselves, not a copy); `tessary --commands`, tools/list_commands and the reference
+// test read them here. Any thread: the tables are constant.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+struct CommandInfo {
+    const char *keyword;
+    int args;  // how many arguments (a1, a2, ...) the command reads
+};
+
+using CommandList = std::vector<CommandInfo>;
+
+struct CommandTable {
+    const char *statement;  // the script word: "scene", "object", ..., "new", "delete", "status"
+    CommandList commands;   // in matching order: the first keyword the name contains wins
+};
+
+// A table's rows: any record with a `keyword` and, when it takes arguments, an `args` member.
+template <typename Entry, size_t N>
+CommandList listCommands(const Entry (&table)[N]) {
+    CommandList list;
+    for (const Entry &entry : table) {
+        if constexpr (requires { entry.args; })
+            list.push_back({entry.keyword, entry.args});
+        else
+            list.push_back({entry.keyword, 0});
+    }
+    return list;
+}
+
+// Each module's table.
+CommandList sceneCommandList();
+CommandList loadCommandList();  // the file kinds a load tries, in order
+CommandList newCommandList();
+CommandList deleteCommandList();
+CommandList statusCommandList();
+CommandList objectCommandList();
+CommandList lightCommandList();
+CommandList flareCommandList();
+CommandList blurCommandList();
+CommandList glowCommandList();
+CommandList bloomCommandList();
+CommandList particleCommandList();
+CommandList waterCommandList();
+CommandList fluidCommandList();
+CommandList skyboxCommandList();
+CommandList deformCommandList();
+CommandList texgfxCommandList();
+CommandList framerCommandList();
+
+// Every table: the scene, the classes, then load, new, delete and status.
+std::vector<CommandTable> commandTables();
+
+// "statement keyword args" lines, one per command, for `tessary --commands`.
+std::string commandListing();
+
+// The headings of the command reference, docs/commands.md: "## `statement`" per table and
+// "### `keyword` (N)" per command, in table order.
+std::string commandSkeleton();
+
+}  // namespace tessary
