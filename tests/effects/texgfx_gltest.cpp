@@ -207,7 +207,8 @@ TEST_F(TexgfxRenderTest, Target1003WritesEntry3) {
 TEST_F(TexgfxRenderTest, CubeMapRenderSeesFromTheObjectsOriginWithoutTheObject) {
     // The mirror ball stands at world z -100 and is a white square 5 units in front of its
     // origin along -z; a green wall lies 40 further along -z, a red wall 40 along +z facing
-    // back, a yellow one 40 along +x. Without the ball, the -z face sees green.
+    // back, a yellow one 40 along +x, a magenta floor 40 below. Without the ball, the -z face
+    // sees green.
     data.write("ball.obj", squareObj(50, -5));
     data.write("greenwall.obj", squareObj(50));
     data.write("redwall.obj", squareObj(50, 0, true));
@@ -223,6 +224,9 @@ TEST_F(TexgfxRenderTest, CubeMapRenderSeesFromTheObjectsOriginWithoutTheObject) 
     const int side = show("greenwall", 40, 0, 100);  // turned to face -x, 40 along +x
     objectCommand(side, "rotation", {0, -90, 0});
     objectCommand(side, "diffuse", {1, 1, 0});
+    const int floor = show("greenwall", 0, -40, 100);  // turned to face +y, 40 below
+    objectCommand(floor, "rotation", {-90, 0, 0});
+    objectCommand(floor, "diffuse", {1, 0, 1});
     const int filter = e->textureFilter;
     const int t = send(*e, kindNew, "cTexgfx", {static_cast<float>(ball)}).result;
     texgfx(t, "target", {999});
@@ -235,7 +239,8 @@ TEST_F(TexgfxRenderTest, CubeMapRenderSeesFromTheObjectsOriginWithoutTheObject) 
     expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB), red, "+z: the red wall");
     expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB), {255, 255, 0}, "+x: the yellow wall");
     expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB), blue, "-x: nothing there");
-    expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB), blue, "-y: nothing there");
+    expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB), {255, 0, 255}, "-y: the magenta floor");
+    expectRgb(texel(cube, 32, 32, GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB), blue, "+y: nothing there");
     EXPECT_TRUE(e->table.objects.at(ball)->active);
     expectRgb(centre(), white, "the main view shows the ball again");
     EXPECT_EQ(e->textureFilter, filter) << "the filter mode is given back";
