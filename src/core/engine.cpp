@@ -3,6 +3,7 @@
 
 #include <FreeImage.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "core/gl_extensions.h"
 #include "core/pending_classes.h"
 #include "platform/platform.h"
+#include "resources/frame_recording.h"
 #include "resources/texture.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -104,13 +106,13 @@ void resetEngine(Engine &e) {
 
 void applyPathRule(Engine &e, const std::string &programFolder, const std::string &dataOverride) {
     e.programFolder = programFolder;
-    if (!dataOverride.empty()) {
-        e.dataFolder = dataOverride;
-        if (e.dataFolder.back() != '/') e.dataFolder += '/';
-        return;
-    }
+    e.dataFolder = dataFolderFor(programFolder, dataOverride);
+}
+
+std::string dataFolderFor(const std::string &programFolder, const std::string &dataOverride) {
+    if (!dataOverride.empty()) return dataOverride.back() == '/' ? dataOverride : dataOverride + "/";
     const std::string found = platform::findInFolder(programFolder, "Data");
-    e.dataFolder = (found.empty() ? programFolder + "Data" : found) + "/";
+    return (found.empty() ? programFolder + "Data" : found) + "/";
 }
 
 void markAllObjectsChanged(Engine &e) {
@@ -137,6 +139,11 @@ bool startup(const RunOptions &options) {
     const WindowRect rect{140, 360, 800, 1200};
     if (!createWindowAndContext(e, &rect)) return false;
 
+    if (!options.recordFolder.empty()) {
+        std::string message;
+        e.recording = openRecording(options.recordFolder, message);
+        if (!e.recording) std::fprintf(stderr, "tessary: %s\n", message.c_str());
+    }
     e.running = false;
     startScript(e);
     e.running = true;
@@ -147,6 +154,7 @@ void shutdown() {
     if (!engine) return;
     Engine &e = *engine;
     e.running = false;
+    stopRecording(e);
     const bool hasContext = platform::makeCurrent(e.window, e.glContext);
     // The script ends with the engine, also when it waits in the lock step.
     if (ScriptRunner *runner = e.table.runner.instance.get()) stopScript(*runner);
