@@ -4,7 +4,6 @@
 #include <FreeImage.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -13,6 +12,12 @@
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "core/pending_classes.h"
+#include "core/random.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/frame_recording.h"
 #include "resources/texture.h"
@@ -37,7 +42,7 @@ void resetEngine(Engine &e) {
     e.spinPitch = 0;
     e.spinYaw = 90;
     e.spinRadius = 0;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    e.randomState = startupRandomSeed(clock::fixedStep(), std::time(nullptr));
 
     e.inputState = 0;
     e.mousePrevY = e.mousePrevX = e.mouseY = e.mouseX = 0;

@@ -147,6 +147,7 @@ struct Engine {
     RunOptions options;        // command line
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
+    uint32_t randomState;      // the main thread's random generator (core/random.h)
     std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
 };
 

@@ -7,6 +7,11 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "resources/frame_recording.h"
@@ -27,18 +32,9 @@ void updateFluids(Engine &) {}
 void updateTexgfx(Engine &) {}
 void updateDeformers(Engine &) {}
 void renderTexgfxTargets(Engine &) {}
-void drawGlowPrepass(Engine &) {}
-void drawBloomPrepass(Engine &) {}
-void drawBlurBackground(Engine &) {}
 void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void drawFlares(Engine &) {}
-void drawParticles(Engine &) {}
-void drawGlowComposite(Engine &) {}
-void drawBloomComposite(Engine &) {}
-void drawBlurCapture(Engine &) {}
-void drawBloomAfterSwap(Engine &) {}
 void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
@@ -162,13 +158,7 @@ void clearObjectUpdateMarks(Engine &e) {
 // One stereo view: the camera transform with the eye moved sideways and turned.
 void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, float eyeAngle) {
     glViewport(viewportX, 0, halfWidth, e.windowHeight);
-    glLoadIdentity();
-    glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
-    glRotatef(e.cameraRotation.x, 1, 0, 0);
-    glRotatef(e.cameraRotation.y, 0, 1, 0);
-    glRotatef(e.cameraRotation.z, 0, 0, 1);
-    glTranslatef(e.cameraTranslation.x + eyeOffset, e.cameraTranslation.y, e.cameraTranslation.z);
-    glRotatef(eyeAngle, 0, 1, 0);
+    loadViewTransform(e, eyeOffset, eyeAngle);
     glGetIntegerv(GL_VIEWPORT, e.viewport);
     drawScene(e);
 }
@@ -182,6 +172,16 @@ void useWholeWindow(Engine &e) {
 }
 
 }  // namespace
+
+void loadViewTransform(const Engine &e, float eyeOffset, float eyeAngle) {
+    glLoadIdentity();
+    glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
+    glRotatef(e.cameraRotation.x, 1, 0, 0);
+    glRotatef(e.cameraRotation.y, 0, 1, 0);
+    glRotatef(e.cameraRotation.z, 0, 0, 1);
+    glTranslatef(e.cameraTranslation.x + eyeOffset, e.cameraTranslation.y, e.cameraTranslation.z);
+    if (eyeAngle != 0) glRotatef(eyeAngle, 0, 1, 0);
+}
 
 void runLoop(Engine &e) {
     while (e.running) {
@@ -219,6 +219,7 @@ bool prepareFrame(Engine &e) {
     }
     renderTexgfxTargets(e);
     drawGlowPrepass(e);
+    // Also the fullscreen bloom's work on the frame presented last, which it adds to this one.
     drawBloomPrepass(e);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -228,14 +229,7 @@ bool prepareFrame(Engine &e) {
 
 void drawScene(Engine &e) {
     // In stereo the caller has loaded the view transform of the eye.
-    if (!e.stereo) {
-        glLoadIdentity();
-        glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
-        glRotatef(e.cameraRotation.x, 1, 0, 0);
-        glRotatef(e.cameraRotation.y, 0, 1, 0);
-        glRotatef(e.cameraRotation.z, 0, 0, 1);
-        glTranslatef(e.cameraTranslation.x, e.cameraTranslation.y, e.cameraTranslation.z);
-    }
+    if (!e.stereo) loadViewTransform(e, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
     drawOpaquePass(e);
     drawTransparentPass(e);
@@ -253,7 +247,6 @@ void finishFrame(Engine &e) {
     platform::swapBuffers(e.window);
     // --record: the frame as presented, read back while the back buffer still holds it.
     recordFrame(e);
-    drawBloomAfterSwap(e);
     clearObjectUpdateMarks(e);
     countFrame(e);
     paceFrame(e);

@@ -8,9 +8,6 @@ namespace tessary {
 struct cShadow {
     bool active = false;
 };
-struct cFlare {
-    bool active = false;
-};
 struct cCSG {
     bool active = false;
 };
@@ -23,19 +20,7 @@ struct cFluide {
 struct cTexgfx {
     bool active = false;
 };
-struct cParticle {
-    bool active = false;
-};
 struct cSkybox {
-    bool active = false;
-};
-struct cBlur {
-    bool active = false;
-};
-struct cGlow {
-    bool active = false;
-};
-struct cBloom {
     bool active = false;
 };
 struct cDeform {

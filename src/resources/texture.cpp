@@ -85,16 +85,6 @@ GLuint generate2D(GLint wrap) {
     return name;
 }
 
-// Mode 1 with both flags clear, for uploads that must not build mipmaps; the previous
-// mode, to be given back to setTextureFilter.
-int beginPlainFilter(Engine &engine) {
-    const int saved = engine.textureFilter;
-    engine.textureFilter = 1;
-    engine.anisotropic = false;
-    engine.trilinear = false;
-    return saved;
-}
-
 // The mode the flags force: trilinear picks 5 or 6, and anisotropy is switched on or off
 // to match the flag.
 int effectiveFilterMode(Engine &engine) {
@@ -308,6 +298,11 @@ int loadSkyboxFaces(Engine &engine, const std::string &name) {
     return top;
 }
 
+GLuint glTexture(const Engine &engine, int index) {
+    if (index <= 0 || index >= textureTableSize || !engine.textures[index].loaded) return 0;
+    return engine.textures[index].glName;
+}
+
 void freeTexture(Engine &engine, int index) {
     if (index < 0 || index >= textureTableSize) return;
     TextureEntry &entry = engine.textures[index];
@@ -326,6 +321,14 @@ void swapTextureNames(Engine &engine, int a, int b) {
     if (!first.loaded || !second.loaded) return;
     std::swap(first.name, second.name);
     std::swap(first.channels, second.channels);
+}
+
+int beginPlainFilter(Engine &engine) {
+    const int saved = engine.textureFilter;
+    engine.textureFilter = 1;
+    engine.anisotropic = false;
+    engine.trilinear = false;
+    return saved;
 }
 
 void setTextureFilter(Engine &engine, int mode) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/random.h"
 #include "platform/platform.h"
 #include "script/conversions.h"
 
@@ -19,12 +20,6 @@ namespace tessary {
 namespace {
 
 constexpr const char *engineTitle = "Tessary Engine 2.02";
-
-// The script thread's own pseudo-random generator: integers 0 .. 32767.
-int32_t nextRandom(uint32_t &state) {
-    state = state * 214013u + 2531011u;
-    return static_cast<int32_t>((state >> 16) & 0x7fff);
-}
 
 // low + (r remainder (high - low + 1)), the remainder with the sign of r; an empty span
 // (high one below low) gives low.
@@ -249,7 +244,7 @@ decrementVariable:
     *in->result = *in->cell -= 1.0f;
     goto *handlers[(++in)->op];
 random:
-    *in->result = static_cast<float>(nextRandom(randomState)) / 32767.0f;
+    *in->result = static_cast<float>(nextRandom(randomState)) / randomMax;
     goto *handlers[(++in)->op];
 randomRange:
     *in->result = randomInRange(randomState, *in->left, *in->right);
