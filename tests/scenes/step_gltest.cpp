@@ -36,6 +36,15 @@ TEST(FixedStep, TheScriptsTimeIsTheVirtualClock) {
         << "woken in the frame at which the clock reached 1000";
 }
 
+TEST(FixedStep, TheScriptsRandomNumbersAreTheSameOnEveryRun) {
+    TempFolder data;
+    data.write("script.txt", "print random;\nprint random;\n");
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 3 --data " + data.path(), output), 0);
+    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 0.001251\nTessary Engine 2.02: script print: 0.563585\n")
+        << "the generator's first numbers from its fixed seed";
+}
+
 TEST(FixedStep, AScriptThatNeverSleepsStillLetsTheFramesEndTheRun) {
     TempFolder data;
     data.write("script.txt", "i = 0;\nwhile (1) { i++; }\n");
