@@ -111,3 +111,14 @@ TEST(Check, ReportsEveryErrorWithItsLineWithoutADisplay) {
     EXPECT_EQ(output, "");
     EXPECT_EQ(filesIn(data.path()), std::vector<std::string>{"script.txt"});
 }
+
+TEST(Check, TheDemoAndEveryExampleAreClean) {
+    const fs::path source = fs::path(TEST_SOURCE_DIR) / "..";
+    std::vector<fs::path> folders{source / "Data"};
+    for (const auto &entry : fs::directory_iterator(source / "examples")) folders.push_back(entry.path());
+    for (const fs::path &folder : folders) {
+        std::string output;
+        EXPECT_EQ(runProgram("--check --data " + folder.string(), output, "env -u DISPLAY"), 0) << folder;
+        EXPECT_EQ(output, "") << folder;
+    }
+}
