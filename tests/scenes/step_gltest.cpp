@@ -27,22 +27,15 @@ std::vector<uint8_t> pixelsOf(const std::string &path) {
 
 }  // namespace
 
-TEST(FixedStep, TheScriptsTimeIsTheVirtualClock) {
+TEST(FixedStep, TheScriptsTimeAndRandomNumbersAreTheSameOnEveryRun) {
     TempFolder data;
-    data.write("script.txt", "sleep 1000;\nprint time;\n");
+    data.write("script.txt", "sleep 1000;\nprint time;\nprint random;\nprint random;\n");
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n")
-        << "woken in the frame at which the clock reached 1000";
-}
-
-TEST(FixedStep, TheScriptsRandomNumbersAreTheSameOnEveryRun) {
-    TempFolder data;
-    data.write("script.txt", "print random;\nprint random;\n");
-    std::string output;
-    EXPECT_EQ(runProgram("--batch --step 20 --frames 3 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 0.001251\nTessary Engine 2.02: script print: 0.563585\n")
-        << "the generator's first numbers from its fixed seed";
+    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n"
+                      "Tessary Engine 2.02: script print: 0.001251\n"
+                      "Tessary Engine 2.02: script print: 0.563585\n")
+        << "woken in the frame at which the clock reached 1000; the generator's first numbers from its fixed seed";
 }
 
 TEST(FixedStep, AScriptThatNeverSleepsStillLetsTheFramesEndTheRun) {
