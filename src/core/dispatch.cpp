@@ -8,6 +8,7 @@
 
 #include "core/camera.h"
 #include "core/command_match.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/gl.h"
@@ -134,16 +135,9 @@ constexpr LoadProbe loadProbes[] = {
     {"fp", LoadAction::program},
 };
 
-bool canOpen(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 bool loadCommand(Engine &e, const char *name, int32_t &result) {
     for (const LoadProbe &probe : loadProbes) {
-        if (!canOpen(dataFilePath(e, name, probe.extension))) continue;
+        if (!isDataFile(dataFilePath(e, name, probe.extension))) continue;
         switch (probe.action) {
         case LoadAction::mesh:
             result = loadObject(e, name);

@@ -1,8 +1,6 @@
 // Engine start-up, shutdown and clean-up. Main thread.
 #include "core/engine.h"
 
-#include <FreeImage.h>
-
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -137,7 +135,6 @@ bool startup(const RunOptions &options) {
     engine = new Engine();
     Engine &e = *engine;
     e.options = options;
-    FreeImage_Initialise(FALSE);
     applyPathRule(e, platform::programFolder(), options.dataFolder);
 
     if (!platform::init(options.batch)) return false;
@@ -174,7 +171,6 @@ void shutdown() {
     if (hasContext) freeAllTextures(e);
     e.glyphs.clear();
     e.kerning.clear();
-    FreeImage_DeInitialise();
     releaseContext(e);
     platform::shutdown();
     delete engine;

@@ -143,6 +143,9 @@ bool isDataFileName(const std::string &name);
 // coordinates padded with zeros or cut to one pair per vertex, normal arrays sized, every
 // face set's drawIndices a copy of allIndices.
 void completeGroup(MeshGroup &group);
+// The colours of a face set without a material: ambient white, diffuse and specular black,
+// opaque; the script sets real ones.
+void setDefaultMaterial(FaceSet &set);
 // Hands read groups to the object.
 void installGroups(cObject &object, std::vector<MeshGroup> &&groups);
 // setMaterialTextures for every face set that names a texture.
