@@ -1,7 +1,10 @@
 // Checking a script without running it. Main thread.
 #include "script/script_check.h"
 
+#include <cerrno>
 #include <filesystem>
+
+#include "core/data_file.h"
 
 namespace tessary {
 
@@ -14,9 +17,12 @@ std::string checkReport(const ParseResult &parsed, const std::string &fileName) 
 
 int checkScript(const std::string &path, FILE *out) {
     const std::string fileName = std::filesystem::path(path).filename().string();
-    FILE *file = std::fopen(path.c_str(), "rb");
+    // Opened as the engine opens it: a script.txt that is there but is no regular file or is
+    // too large is refused and reported on standard error, never waited on.
+    errno = 0;
+    FILE *file = openDataFile(path, scriptFileLimit);
     if (!file) {
-        std::fprintf(out, "%s: cannot be read\n", path.c_str());
+        if (errno == ENOENT || errno == ENOTDIR) std::fprintf(out, "%s: no such file\n", path.c_str());
         return 1;
     }
     const ParseResult parsed = parseScript(file);

@@ -13,7 +13,7 @@ namespace tessary {
 std::string checkReport(const ParseResult &parsed, const std::string &fileName);
 
 // Parses the script file at path and writes its report to out. Returns the exit status:
-// 0 without errors, 1 with errors or when the file cannot be read.
+// 0 without errors, 1 with errors or when the file is missing or refused.
 int checkScript(const std::string &path, FILE *out);
 
 }  // namespace tessary
