@@ -129,6 +129,9 @@ void computeTangentFrames(cObject &object);
 void createBuffers(cObject &object);
 // Mode 0 all buffers, 1 positions and normals, 4 element buffers; others nothing.
 void refreshBuffers(cObject &object, int mode);
+// Re-fills the position and normal buffers of one group: the step of a surface that
+// animates that group alone.
+void refreshGroupVertexBuffers(MeshGroup &group);
 void deleteBuffers(cObject &object);
 void scaleMesh(cObject &object, float sx, float sy, float sz);
 // Assigns a face set's textures from a base name. A name that is empty or not a plain
