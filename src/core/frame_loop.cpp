@@ -20,6 +20,7 @@
 #include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "resources/frame_recording.h"
 #include "scene/light.h"
 #include "scene/culling.h"
 #include "scene/object.h"
@@ -246,6 +247,8 @@ void finishFrame(Engine &e) {
     drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
+    // --record: the frame as presented, read back while the back buffer still holds it.
+    recordFrame(e);
     clearObjectUpdateMarks(e);
     countFrame(e);
     paceFrame(e);

@@ -1,6 +1,6 @@
 // The README's tutorial ("A first script") step by step: each step's script, the script
-// blocks of the steps before it and its own, runs a few frames of the program on the demo's
-// data without a message of any kind.
+// blocks of the steps before it and its own, passes `--check` and runs a few frames of the
+// program on the demo's data without a message of any kind.
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -54,6 +54,7 @@ TEST(Tutorial, EveryStepRuns) {
         }
         data.write("script.txt", script);
         std::string output;
+        EXPECT_EQ(runProgram("--check --data " + data.path(), output), 0) << "step " << step + 1 << ": " << output;
         EXPECT_EQ(runProgram("--batch --step 20 --frames 10 --data " + data.path(), output), 0) << "step " << step + 1;
         EXPECT_EQ(output, "") << "step " << step + 1 << ":\n" << script;
     }
