@@ -17,9 +17,11 @@
 #include "resources/programs.h"
 #include "resources/screenshot.h"
 #include "resources/texture.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/object_commands.h"
+#include "scene/shadow.h"
 
 namespace tessary {
 
@@ -180,7 +182,9 @@ constexpr GenericCommand newCommands[] = {
     {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
     {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
     {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
-    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
+    {"cShadow", [](Engine &e, const float *a) { return createShadow(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"cCSG", [](Engine &e, const float *a) { return createCsg(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"cFluide", noRangeInstance},
     {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
 };
 
@@ -214,7 +218,7 @@ constexpr GenericCommand deleteCommands[] = {
     {"cBlur", [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
     {"cGlow", [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
     {"cBloom", [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
-    {"cCSG", [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
+    {"cCSG", [](Engine &e, const float *a) { return deleteCsg(e, truncateToInt(a[0])); }},
     {"cLight", [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
     {"cFlare", [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
     {"cWater", [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
@@ -302,7 +306,7 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindLight = 6 };
+enum ClassKind : uint8_t { kindObject = 1, kindLight = 6, kindShadow = 13, kindCsg = 14 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -312,6 +316,10 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleObjectCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindShadow:
+        return handleShadowCommand(e, name, args, result);
+    case kindCsg:
+        return handleCsgCommand(e, name, args, result);
     default:
         result = 0;
         return true;

@@ -14,8 +14,10 @@
 #include "core/pending_classes.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -82,6 +84,7 @@ void resetEngine(Engine &e) {
     e.options = RunOptions{};
     e.framesRendered = 0;
     e.presentedFrameBuffer = GL_BACK;
+    e.stencilBuffer = false;
 
     // Start-up step 3: the settings in force when the frame loop begins.
     e.running = false;
@@ -193,7 +196,7 @@ bool destroyAll(Engine &e) {
         freeSlot(t.waters, i);
         freeSlot(t.fluids, i);
         freeSlot(t.shadows, i);
-        freeSlot(t.csgs, i);
+        deleteCsg(e, i);
         freeSlot(t.objects, i);
         freeSlot(t.framers, i);
     }

@@ -143,6 +143,7 @@ struct Engine {
     RunOptions options;        // command line
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
+    bool stencilBuffer;        // the context has an 8-bit stencil buffer: shadows and CSG draw
 };
 
 // The process-wide engine, null before start-up and after shutdown.

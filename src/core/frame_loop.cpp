@@ -9,10 +9,12 @@
 #include "core/input.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/culling.h"
 #include "scene/object.h"
 #include "scene/object_render.h"
+#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -30,8 +32,6 @@ void drawGlowPrepass(Engine &) {}
 void drawBloomPrepass(Engine &) {}
 void drawBlurBackground(Engine &) {}
 void drawSkybox(Engine &) {}
-void drawShadows(Engine &) {}
-void drawCsgs(Engine &) {}
 void drawFlares(Engine &) {}
 void drawParticles(Engine &) {}
 void drawGlowComposite(Engine &) {}

@@ -5,13 +5,7 @@
 
 namespace tessary {
 
-struct cShadow {
-    bool active = false;
-};
 struct cFlare {
-    bool active = false;
-};
-struct cCSG {
     bool active = false;
 };
 struct cWater {

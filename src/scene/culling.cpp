@@ -28,14 +28,10 @@ uint8_t insideMask(const float (&frustum)[6][4], const Vec3 &p) {
     return mask;
 }
 
-// The eye in the object's coordinates: the transposed rotation of its matrix applied to
-// the eye's offset from the object's origin.
+// The eye (the negated camera translation) in the object's coordinates.
 Vec3 eyeInObject(const Engine &e, const cObject &object) {
-    const float *m = object.matrix;
-    const float dx = -e.cameraTranslation.x - m[12];
-    const float dy = -e.cameraTranslation.y - m[13];
-    const float dz = -e.cameraTranslation.z - m[14];
-    return {m[0] * dx + m[1] * dy + m[2] * dz, m[4] * dx + m[5] * dy + m[6] * dz, m[8] * dx + m[9] * dy + m[10] * dz};
+    const Vec3 &t = e.cameraTranslation;
+    return worldToObject(object, {-t.x, -t.y, -t.z});
 }
 
 void drawEverything(MeshGroup &group) {

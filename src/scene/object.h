@@ -46,6 +46,10 @@ struct FaceSet {
     bool transparent = false;           // drawn in the transparent pass
     std::vector<int32_t> lightMapCorners;  // s, t, r, q per triangle corner (12 per triangle), or empty
     GLuint indexBuffer = 0;             // element buffer holding drawIndices
+    // Four per triangle, made on a shadow's first use: the triangle of this set across edges
+    // 0..2 (edge e runs from corner e to corner (e + 1) mod 3), -1 none; then whether the
+    // triangle faces the light during a shadow volume build.
+    std::vector<int32_t> neighbours;
     // Base texture name read from a mesh file (empty: none). The engine mesh writer falls
     // back to it when no texture of that name could be loaded, so a rewrite keeps the name.
     std::string textureName;
@@ -121,6 +125,9 @@ int loadObject(Engine &engine, const std::string &name);
 int deleteObject(Engine &engine, int slot);
 
 void rebuildMatrix(cObject &object);
+// A world point in the object's mesh coordinates: the transposed rotation of the matrix
+// applied to the point's offset from the object's origin.
+Vec3 worldToObject(const cObject &object, const Vec3 &point);
 // Pushes the modelview matrix and applies the object's placement; the caller pops.
 void pushTransform(const cObject &object);
 void computeBoxes(cObject &object);

@@ -1,0 +1,359 @@
+// Stencil shadows: neighbours, volume build, counting pass, shade quad and commands.
+// Main thread, GL context current for everything that draws or records.
+#include "scene/shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/command_match.h"
+#include "core/engine.h"
+#include "scene/light.h"
+#include "scene/object.h"
+
+namespace tessary {
+
+namespace {
+
+// ---- Neighbours ----
+
+constexpr int32_t noId = -1;
+
+bool hasNaN(const Vec3 &p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+
+// Equal floats give equal bits once -0 counts as 0.
+uint32_t bitsOf(float f) {
+    if (f == 0) f = 0;
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+uint32_t positionHash(const Vec3 &p) {
+    uint32_t h = bitsOf(p.x) * 0x9E3779B1u ^ bitsOf(p.y) * 0x85EBCA77u ^ bitsOf(p.z) * 0xC2B2AE3Du;
+    return h ^ (h >> 15);
+}
+
+// Ids of the positions that 16-bit indices can reach: equal positions share one id, ids
+// count from 0 in order of first appearance. A position with a NaN coordinate equals no
+// position, itself included, and gets noId. Returns the number of ids.
+int32_t positionIds(const std::vector<Vec3> &positions, std::vector<int32_t> &ids) {
+    const size_t count = std::min<size_t>(positions.size(), maxGroupVertices + 1);
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    std::vector<int32_t> firstVertex(capacity, -1);  // open addressing, linear probing
+    ids.assign(count, noId);
+    int32_t next = 0;
+    for (size_t v = 0; v < count; ++v) {
+        const Vec3 &p = positions[v];
+        if (hasNaN(p)) continue;
+        for (size_t h = positionHash(p) & (capacity - 1);; h = (h + 1) & (capacity - 1)) {
+            const int32_t other = firstVertex[h];
+            if (other < 0) {
+                firstVertex[h] = static_cast<int32_t>(v);
+                ids[v] = next++;
+                break;
+            }
+            const Vec3 &q = positions[other];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) {
+                ids[v] = ids[other];
+                break;
+            }
+        }
+    }
+    return next;
+}
+
+// A directed edge: start id, end id, then the edge's number 3 t + e, so that sorting the
+// keys sorts by start, end and triangle.
+uint64_t edgeKey(uint32_t start, uint32_t end, uint32_t edge) {
+    return uint64_t(start) << 48 | uint64_t(end) << 32 | edge;
+}
+uint32_t startOf(uint64_t key) { return uint32_t(key >> 48); }
+uint32_t endOf(uint64_t key) { return uint32_t(key >> 32) & 0xFFFF; }
+
+// One stable counting pass over the ids picked by `digit`; offsets receives the first
+// position of every id in the output (idCount + 1 entries).
+template <typename Digit>
+void countingPass(const std::vector<uint64_t> &in, std::vector<uint64_t> &out, int32_t idCount, Digit digit,
+                  std::vector<uint32_t> &offsets) {
+    offsets.assign(size_t(idCount) + 1, 0);
+    for (uint64_t key : in) ++offsets[digit(key) + 1];
+    for (int32_t i = 0; i < idCount; ++i) offsets[i + 1] += offsets[i];
+    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
+    out.resize(in.size());
+    for (uint64_t key : in) out[next[digit(key)]++] = key;
+}
+
+// The triangle across edge e of triangle t: among the other triangles holding the edge from
+// id end to id start, the one with the highest index; -1 when there is none. sorted holds
+// the edges that leave id end.
+int32_t acrossEdge(const uint64_t *first, const uint64_t *last, uint32_t start, uint32_t end, uint32_t t) {
+    const uint64_t *p = std::upper_bound(first, last, edgeKey(end, start, 0xFFFFFFFFu));
+    for (; p != first && endOf(p[-1]) == start; --p) {
+        const uint32_t other = uint32_t(p[-1]) / 3;
+        if (other != t) return static_cast<int32_t>(other);
+    }
+    return -1;
+}
+
+void buildSetNeighbours(const std::vector<int32_t> &ids, int32_t idCount, FaceSet &set) {
+    const uint32_t triangles = static_cast<uint32_t>(set.triangleCount);
+    const uint16_t *index = set.allIndices.data();
+    std::vector<uint64_t> keys, sorted;
+    keys.reserve(3 * size_t(triangles));
+    for (uint32_t t = 0; t < triangles; ++t)
+        for (uint32_t e = 0; e < 3; ++e) {
+            const int32_t a = ids[index[3 * t + e]], b = ids[index[3 * t + (e + 1) % 3]];
+            if (a != noId && b != noId) keys.push_back(edgeKey(a, b, 3 * t + e));
+        }
+    std::vector<uint32_t> offsets;
+    countingPass(keys, sorted, idCount, endOf, offsets);
+    countingPass(sorted, keys, idCount, startOf, offsets);
+
+    set.neighbours.assign(4 * size_t(triangles), -1);
+    for (uint32_t t = 0; t < triangles; ++t)
+        for (uint32_t e = 0; e < 3; ++e) {
+            const int32_t a = ids[index[3 * t + e]], b = ids[index[3 * t + (e + 1) % 3]];
+            if (a == noId || b == noId) continue;
+            const uint64_t *leaving = keys.data();
+            set.neighbours[4 * t + e] = acrossEdge(leaving + offsets[b], leaving + offsets[b + 1], a, b, t);
+        }
+}
+
+bool neighboursReady(const FaceSet &set) { return set.neighbours.size() == 4 * size_t(set.triangleCount); }
+
+// ---- Volume ----
+
+Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
+
+// Both objects of the shadow, or null when either slot is empty.
+struct ShadowObjects {
+    cObject *mesh = nullptr, *placement = nullptr;
+};
+
+ShadowObjects objectsOf(const cShadow &shadow) {
+    const auto &objects = shadow.engine->table.objects;
+    cObject *mesh = objects.at(shadow.meshObject), *placement = objects.at(shadow.placementObject);
+    if (!mesh || !placement) return {};
+    return {mesh, placement};
+}
+
+// The silhouette quads of one face set as seen from L (placement coordinates): every edge
+// of a triangle facing L whose neighbour is missing or faces away, extruded away from L.
+void emitSilhouette(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 &light, float length) {
+    const int32_t triangles = set.triangleCount;
+    int32_t *neighbours = set.neighbours.data();
+    for (int32_t t = 0; t < triangles; ++t) {
+        const Vec3 &n = set.faceNormals[t];
+        // L is a direction here, not taken relative to the triangle.
+        neighbours[4 * t + 3] = n.x * light.x + n.y * light.y + n.z * light.z > 0;
+    }
+    const uint16_t *index = set.allIndices.data();
+    for (int32_t t = 0; t < triangles; ++t) {
+        if (!neighbours[4 * t + 3]) continue;
+        for (int corner = 0; corner < 3; ++corner) {
+            const int32_t across = neighbours[4 * t + corner];
+            if (across >= 0 && neighbours[4 * across + 3]) continue;
+            const Vec3 &a = group.positions[index[3 * t + corner]];
+            const Vec3 &b = group.positions[index[3 * t + (corner + 1) % 3]];
+            const Vec3 farA = a + (a - light) * length, farB = b + (b - light) * length;
+            glVertex3fv(&a.x);
+            glVertex3fv(&farA.x);
+            glVertex3fv(&farB.x);
+            glVertex3fv(&b.x);
+            e.trianglesDrawn += 2;
+        }
+    }
+}
+
+// The stencil counting pass of one shadow.
+void drawShadowVolume(cShadow &shadow) {
+    if (!shadow.active) return;
+    const ShadowObjects objects = objectsOf(shadow);
+    if (objects.placement && objects.placement->update) buildVolume(shadow);
+    if (!objects.placement || shadow.displayList == 0) return;
+    glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    pushTransform(*objects.placement);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDepthFunc(GL_LESS);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        // Front faces of the volume in front of the scene count up, back faces down.
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glCallList(shadow.displayList);
+        if (!shadow.singlePass) {
+            glFrontFace(GL_CW);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            glCallList(shadow.displayList);
+        }
+        glDisable(GL_BLEND);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_STENCIL_TEST);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// One quad over the whole viewport, blended in the shadow's colour where the count is not 0.
+void drawShade(const cShadow &shadow) {
+    glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4fv(shadow.color);
+    glFrontFace(GL_CW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+        glBegin(GL_QUADS);
+        glVertex3f(-1, 1, 0);
+        glVertex3f(1, 1, 0);
+        glVertex3f(1, -1, 0);
+        glVertex3f(-1, -1, 0);
+        glEnd();
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_STENCIL_TEST);
+    glPopAttrib();
+}
+
+// ---- Commands ----
+
+using ShadowHandler = void (*)(Engine &, cShadow &, const float *a);
+
+struct ShadowCommand {
+    const char *keyword;
+    ShadowHandler run;
+};
+
+bool flag(float value) { return truncateToInt(value) != 0; }
+
+// Active only with an occupied mesh object below the object count and some light.
+void activate(Engine &e, cShadow &shadow, const float *) {
+    const auto &objects = e.table.objects;
+    if (shadow.meshObject >= 0 && shadow.meshObject < objects.count && e.table.lights.count != 0 &&
+        objects.at(shadow.meshObject))
+        shadow.active = true;
+}
+
+constexpr ShadowCommand shadowCommands[] = {
+    {"defobj", [](Engine &, cShadow &s, const float *a) {
+         s.placementObject = truncateToInt(a[0]);
+         s.meshObject = truncateToInt(a[1]) < 0 ? s.placementObject : truncateToInt(a[1]);
+         prepareShadow(s);
+     }},
+    {"active", activate},
+    {"color", [](Engine &, cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
+    {"nolight", [](Engine &, cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
+    {"volume", [](Engine &, cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
+    {"setlen", [](Engine &, cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
+};
+
+}  // namespace
+
+cShadow::~cShadow() {
+    if (displayList != 0) glDeleteLists(displayList, 1);
+}
+
+void buildNeighbours(MeshGroup &group) {
+    std::vector<int32_t> ids;
+    const int32_t idCount = positionIds(group.positions, ids);
+    for (FaceSet &set : group.faceSets) buildSetNeighbours(ids, idCount, set);
+}
+
+int createShadow(Engine &e, int placement, int mesh) {
+    auto &shadows = e.table.shadows;
+    const int slot = shadows.create(e);
+    if (slot < 0) return -1;
+    cShadow &shadow = *shadows.at(slot);
+    shadow.placementObject = placement;
+    shadow.meshObject = mesh < 0 ? placement : int16_t(mesh);
+    prepareShadow(shadow);
+    return slot;
+}
+
+void prepareShadow(cShadow &shadow) {
+    if (cObject *mesh = shadow.engine->table.objects.at(shadow.meshObject))
+        for (MeshGroup &group : mesh->groups) buildNeighbours(group);
+    buildVolume(shadow);
+}
+
+void buildVolume(cShadow &shadow) {
+    if (!shadow.active) return;
+    if (shadow.displayList != 0) glDeleteLists(shadow.displayList, 1);
+    shadow.displayList = 0;
+    const ShadowObjects objects = objectsOf(shadow);
+    if (!objects.mesh) return;
+    Engine &e = *shadow.engine;
+    shadow.displayList = glGenLists(1);
+    glNewList(shadow.displayList, GL_COMPILE);
+    glBegin(GL_QUADS);
+    const auto &lights = e.table.lights;
+    for (int i = 0; i < lights.count; ++i) {
+        const cLight *light = lights.at(i);
+        if (!light || !(light->on || shadow.allLights)) continue;
+        const Vec3 l = worldToObject(*objects.placement, light->position);
+        for (MeshGroup &group : objects.mesh->groups)
+            for (FaceSet &set : group.faceSets) {
+                // A mesh loaded into the slot after the shadow was made gets its neighbours here.
+                if (!neighboursReady(set)) buildNeighbours(group);
+                emitSilhouette(e, group, set, l, float(shadow.length));
+            }
+    }
+    glEnd();
+    glEndList();
+}
+
+void drawShadows(Engine &e) {
+    const auto &shadows = e.table.shadows;
+    if (!e.stencilBuffer || shadows.count == 0) return;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    const cShadow *last = nullptr;
+    for (int i = 0; i < shadows.count; ++i)
+        if (cShadow *shadow = shadows.at(i)) {
+            drawShadowVolume(*shadow);
+            last = shadow;
+        }
+    if (last) drawShade(*last);
+    glShadeModel(GL_SMOOTH);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+bool handleShadowCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
+    result = 0;
+    cShadow *shadow = e.table.shadows.at(truncateToInt(args[0]));
+    if (!shadow) return true;
+    const ShadowCommand *command = matchCommand(shadowCommands, name);
+    if (!command) return false;
+    command->run(e, *shadow, args + 1);
+    return true;
+}
+
+}  // namespace tessary
