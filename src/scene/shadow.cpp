@@ -30,9 +30,12 @@ uint32_t bitsOf(float f) {
     return bits;
 }
 
+// Multiply and fold: every bit of every coordinate reaches the low bits that pick a slot.
 uint32_t positionHash(const Vec3 &p) {
-    uint32_t h = bitsOf(p.x) * 0x9E3779B1u ^ bitsOf(p.y) * 0x85EBCA77u ^ bitsOf(p.z) * 0xC2B2AE3Du;
-    return h ^ (h >> 15);
+    uint64_t h = bitsOf(p.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ bitsOf(p.y)) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ bitsOf(p.z)) * 0x165667B19E3779F9ull;
+    return uint32_t(h >> 32);
 }
 
 // Ids of the positions that 16-bit indices can reach: equal positions share one id, ids

@@ -207,6 +207,8 @@ protected:
         command(kindScene, "color", {0, 0, 1});
         a = show("box", -5, 0, 60, {255, 0, 0, 255});
         b = show("box", 5, 0, 65, {0, 255, 0, 255});
+        // Drawn once as ordinary objects: culling keeps only the faces towards the eye.
+        runFrames(1);
         csg = float(command(kindNew, "cCSG", {a, b}));
         command(kindCsg, "active", {csg});
     }

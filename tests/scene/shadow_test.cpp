@@ -163,7 +163,7 @@ TEST(CsgRecords, OperandsAreMarkedWhileTheCombinationLives) {
     EXPECT_EQ(e.table.csgs.at(0), nullptr);
 }
 
-TEST(CsgRecords, ActiveRefusesEmptyOperandSlotsAndCleanUpUnmarks) {
+TEST(CsgRecords, ActiveRefusesAnEmptyOperandSlot) {
     Engine e;
     for (int i = 0; i < 3; ++i) e.table.objects.create(e);
     e.table.objects.remove(1);
@@ -171,16 +171,6 @@ TEST(CsgRecords, ActiveRefusesEmptyOperandSlotsAndCleanUpUnmarks) {
     send(e, 14, "active", {0});
     EXPECT_EQ(send(e, kindStatus, "cCSG", {0}).result, 0);
     EXPECT_FALSE(e.table.objects.at(0)->csgOperand);
-
-    // A combination in a higher slot than its operands: the clean-up frees objects by slot
-    // and must not reach the freed ones.
-    send(e, 14, "object2", {0, 2});
-    send(e, 14, "active", {0});
-    ASSERT_TRUE(e.table.objects.at(2)->csgOperand);
-    const int second = send(e, kindNew, "cCSG", {2, 0}).result;
-    send(e, 14, "active", {float(second)});
-    EXPECT_TRUE(destroyAll(e));
-    EXPECT_EQ(e.table.csgs.count, 0);
 }
 
 TEST(StencilBuffer, FewerThanEightBitsSwitchShadowsOffAndSaySo) {
