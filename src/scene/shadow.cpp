@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/command_match.h"
@@ -68,33 +69,45 @@ int32_t positionIds(const std::vector<Vec3> &positions, std::vector<int32_t> &id
     return next;
 }
 
-// A directed edge: start id, end id, then the edge's number 3 t + e, so that sorting the
-// keys sorts by start, end and triangle.
-uint64_t edgeKey(uint32_t start, uint32_t end, uint32_t edge) {
-    return uint64_t(start) << 48 | uint64_t(end) << 32 | edge;
-}
-uint32_t startOf(uint64_t key) { return uint32_t(key >> 48); }
-uint32_t endOf(uint64_t key) { return uint32_t(key >> 32) & 0xFFFF; }
+// The edges of a face set that leave each position id: one bucket per start id, each entry
+// its end id (high half) and its edge number 3 t + e (low half), sorted; since entries go in
+// in edge-number order, sorting keeps that order among equal ends.
+struct LeavingEdges {
+    std::vector<uint32_t> first;            // bucket of id i: entries first[i] .. first[i + 1] - 1
+    std::unique_ptr<uint64_t[]> entries;
+};
 
-// One stable counting pass over the ids picked by `digit`; offsets receives the first
-// position of every id in the output (idCount + 1 entries).
-template <typename Digit>
-void countingPass(const std::vector<uint64_t> &in, std::vector<uint64_t> &out, int32_t idCount, Digit digit,
-                  std::vector<uint32_t> &offsets) {
-    offsets.assign(size_t(idCount) + 1, 0);
-    for (uint64_t key : in) ++offsets[digit(key) + 1];
-    for (int32_t i = 0; i < idCount; ++i) offsets[i + 1] += offsets[i];
-    std::vector<uint32_t> next(offsets.begin(), offsets.end() - 1);
-    out.resize(in.size());
-    for (uint64_t key : in) out[next[digit(key)]++] = key;
+uint64_t edgeEntry(uint32_t end, uint32_t edge) { return uint64_t(end) << 32 | edge; }
+
+// Calls visit(a, b, edge) for every edge whose ends have ids a and b.
+template <typename Visit>
+void forEachEdge(const std::vector<int32_t> &ids, const FaceSet &set, Visit visit) {
+    const uint16_t *index = set.allIndices.data();
+    for (uint32_t edge = 0; edge < 3 * uint32_t(set.triangleCount); ++edge) {
+        const uint32_t corner = edge % 3, triangle = edge - corner;
+        const int32_t a = ids[index[edge]], b = ids[index[triangle + (corner + 1) % 3]];
+        if (a != noId && b != noId) visit(uint32_t(a), uint32_t(b), edge);
+    }
 }
 
-// The triangle across edge e of triangle t: among the other triangles holding the edge from
-// id end to id start, the one with the highest index; -1 when there is none. sorted holds
-// the edges that leave id end.
-int32_t acrossEdge(const uint64_t *first, const uint64_t *last, uint32_t start, uint32_t end, uint32_t t) {
-    const uint64_t *p = std::upper_bound(first, last, edgeKey(end, start, 0xFFFFFFFFu));
-    for (; p != first && endOf(p[-1]) == start; --p) {
+LeavingEdges leavingEdges(const std::vector<int32_t> &ids, int32_t idCount, const FaceSet &set) {
+    LeavingEdges leaving;
+    std::vector<uint32_t> &first = leaving.first;
+    first.assign(size_t(idCount) + 1, 0);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t, uint32_t) { ++first[a + 1]; });
+    for (int32_t i = 0; i < idCount; ++i) first[i + 1] += first[i];
+    leaving.entries = std::make_unique_for_overwrite<uint64_t[]>(first[idCount]);
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) { leaving.entries[next[a]++] = edgeEntry(b, edge); });
+    for (int32_t i = 0; i < idCount; ++i) std::sort(&leaving.entries[first[i]], &leaving.entries[first[i + 1]]);
+    return leaving;
+}
+
+// The triangle across the edge of triangle t that runs from id a to id b: among the other
+// triangles with an edge from b to a, the one with the highest index; -1 when there is none.
+int32_t acrossEdge(const LeavingEdges &leaving, uint32_t a, uint32_t b, uint32_t t) {
+    const uint64_t *first = &leaving.entries[leaving.first[b]], *last = &leaving.entries[leaving.first[b + 1]];
+    for (const uint64_t *p = std::upper_bound(first, last, edgeEntry(a, 0xFFFFFFFFu)); p != first && p[-1] >> 32 == a; --p) {
         const uint32_t other = uint32_t(p[-1]) / 3;
         if (other != t) return static_cast<int32_t>(other);
     }
@@ -102,27 +115,12 @@ int32_t acrossEdge(const uint64_t *first, const uint64_t *last, uint32_t start, 
 }
 
 void buildSetNeighbours(const std::vector<int32_t> &ids, int32_t idCount, FaceSet &set) {
-    const uint32_t triangles = static_cast<uint32_t>(set.triangleCount);
-    const uint16_t *index = set.allIndices.data();
-    std::vector<uint64_t> keys, sorted;
-    keys.reserve(3 * size_t(triangles));
-    for (uint32_t t = 0; t < triangles; ++t)
-        for (uint32_t e = 0; e < 3; ++e) {
-            const int32_t a = ids[index[3 * t + e]], b = ids[index[3 * t + (e + 1) % 3]];
-            if (a != noId && b != noId) keys.push_back(edgeKey(a, b, 3 * t + e));
-        }
-    std::vector<uint32_t> offsets;
-    countingPass(keys, sorted, idCount, endOf, offsets);
-    countingPass(sorted, keys, idCount, startOf, offsets);
-
-    set.neighbours.assign(4 * size_t(triangles), -1);
-    for (uint32_t t = 0; t < triangles; ++t)
-        for (uint32_t e = 0; e < 3; ++e) {
-            const int32_t a = ids[index[3 * t + e]], b = ids[index[3 * t + (e + 1) % 3]];
-            if (a == noId || b == noId) continue;
-            const uint64_t *leaving = keys.data();
-            set.neighbours[4 * t + e] = acrossEdge(leaving + offsets[b], leaving + offsets[b + 1], a, b, t);
-        }
+    const LeavingEdges leaving = leavingEdges(ids, idCount, set);
+    set.neighbours.assign(4 * size_t(set.triangleCount), -1);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) {
+        const uint32_t t = edge / 3;
+        set.neighbours[4 * t + edge % 3] = acrossEdge(leaving, a, b, t);
+    });
 }
 
 bool neighboursReady(const FaceSet &set) { return set.neighbours.size() == 4 * size_t(set.triangleCount); }
