@@ -97,16 +97,18 @@ LeavingEdges leavingEdges(const std::vector<int32_t> &ids, int32_t idCount, cons
     forEachEdge(ids, set, [&](uint32_t a, uint32_t, uint32_t) { ++first[a + 1]; });
     for (int32_t i = 0; i < idCount; ++i) first[i + 1] += first[i];
     leaving.entries = std::make_unique_for_overwrite<uint64_t[]>(first[idCount]);
+    uint64_t *entries = leaving.entries.get();
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
-    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) { leaving.entries[next[a]++] = edgeEntry(b, edge); });
-    for (int32_t i = 0; i < idCount; ++i) std::sort(&leaving.entries[first[i]], &leaving.entries[first[i + 1]]);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) { entries[next[a]++] = edgeEntry(b, edge); });
+    for (int32_t i = 0; i < idCount; ++i) std::sort(entries + first[i], entries + first[i + 1]);
     return leaving;
 }
 
 // The triangle across the edge of triangle t that runs from id a to id b: among the other
 // triangles with an edge from b to a, the one with the highest index; -1 when there is none.
 int32_t acrossEdge(const LeavingEdges &leaving, uint32_t a, uint32_t b, uint32_t t) {
-    const uint64_t *first = &leaving.entries[leaving.first[b]], *last = &leaving.entries[leaving.first[b + 1]];
+    const uint64_t *first = leaving.entries.get() + leaving.first[b];
+    const uint64_t *last = leaving.entries.get() + leaving.first[b + 1];
     for (const uint64_t *p = std::upper_bound(first, last, edgeEntry(a, 0xFFFFFFFFu)); p != first && p[-1] >> 32 == a; --p) {
         const uint32_t other = uint32_t(p[-1]) / 3;
         if (other != t) return static_cast<int32_t>(other);
@@ -127,10 +129,6 @@ bool neighboursReady(const FaceSet &set) { return set.neighbours.size() == 4 * s
 
 // ---- Volume ----
 
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
-
 // Both objects of the shadow, or null when either slot is empty.
 struct ShadowObjects {
     cObject *mesh = nullptr, *placement = nullptr;
@@ -141,6 +139,11 @@ ShadowObjects objectsOf(const cShadow &shadow) {
     cObject *mesh = objects.at(shadow.meshObject), *placement = objects.at(shadow.placementObject);
     if (!mesh || !placement) return {};
     return {mesh, placement};
+}
+
+// p moved away from the light by length times its distance.
+Vec3 extruded(const Vec3 &p, const Vec3 &light, float length) {
+    return {p.x + (p.x - light.x) * length, p.y + (p.y - light.y) * length, p.z + (p.z - light.z) * length};
 }
 
 // The silhouette quads of one face set as seen from L (placement coordinates): every edge
@@ -161,7 +164,7 @@ void emitSilhouette(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 
             if (across >= 0 && neighbours[4 * across + 3]) continue;
             const Vec3 &a = group.positions[index[3 * t + corner]];
             const Vec3 &b = group.positions[index[3 * t + (corner + 1) % 3]];
-            const Vec3 farA = a + (a - light) * length, farB = b + (b - light) * length;
+            const Vec3 farA = extruded(a, light, length), farB = extruded(b, light, length);
             glVertex3fv(&a.x);
             glVertex3fv(&farA.x);
             glVertex3fv(&farB.x);
