@@ -8,10 +8,9 @@
 #include <cstdlib>
 
 #include "core/camera.h"
-#include "core/dispatch.h"
 #include "core/engine.h"
-#include "core/frame_loop.h"
 #include "core/gl.h"
+#include "engine_driver.h"
 #include "scene/culling.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -21,13 +20,6 @@ using namespace tessary;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0, float a3 = 0) {
-    const float args[5] = {a0, a1, a2, a3, 0};
-    int32_t result = 0;
-    dispatch(e, kind, name, args, result);
-    return result;
-}
 
 void buildScene(Engine &e) {
     // Trilinear without anisotropy, as the peer filters: llvmpipe filters anisotropically
@@ -52,14 +44,6 @@ void buildScene(Engine &e) {
     }
     command(e, kindScene, "camera", scene_layout::nearClip, scene_layout::farClip, scene_layout::fov);
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
-}
-
-void frame(Engine &e) {
-    glViewport(0, 0, e.windowWidth, e.windowHeight);
-    if (prepareFrame(e)) {
-        drawScene(e);
-        finishFrame(e);
-    }
 }
 
 // Milliseconds per frame over the given frames; turning advances the camera each frame.

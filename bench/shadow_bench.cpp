@@ -12,10 +12,9 @@
 #include <cstring>
 #include <vector>
 
-#include "core/dispatch.h"
 #include "core/engine.h"
-#include "core/frame_loop.h"
 #include "core/gl.h"
+#include "engine_driver.h"
 #include "scene/object.h"
 #include "scene/shadow.h"
 #include "shadow_layout.h"
@@ -27,14 +26,6 @@ namespace {
 
 constexpr uint8_t kindObject = 1, kindLight = 6, kindShadow = 13;
 constexpr int volumeLength = 4;  // times 160 .. 340 from the light: about shadow_layout::extrusion
-
-int32_t command(Engine &e, uint8_t kind, const char *name, float a0 = 0, float a1 = 0, float a2 = 0, float a3 = 0,
-                float a4 = 0) {
-    const float args[5] = {a0, a1, a2, a3, a4};
-    int32_t result = 0;
-    dispatch(e, kind, name, args, result);
-    return result;
-}
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -84,14 +75,6 @@ void addShadows(Engine &e) {
         command(e, kindShadow, "active", shadow);
     }
     placeLight(e);
-}
-
-void frame(Engine &e) {
-    glViewport(0, 0, e.windowWidth, e.windowHeight);
-    if (prepareFrame(e)) {
-        drawScene(e);
-        finishFrame(e);
-    }
 }
 
 // Milliseconds per frame; moving steps the light along its circle before each frame.

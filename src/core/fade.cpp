@@ -3,6 +3,7 @@
 
 #include "core/engine.h"
 #include "core/gl.h"
+#include "core/screen_quad.h"
 
 namespace tessary {
 
@@ -28,23 +29,8 @@ void drawFade(Engine &e) {
     glFrontFace(GL_CW);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
     glColor4fv(fade.color);
-    glBegin(GL_QUADS);
-        glVertex3f(-1, 1, 0);
-        glVertex3f(1, 1, 0);
-        glVertex3f(1, -1, 0);
-        glVertex3f(-1, -1, 0);
-    glEnd();
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    drawScreenQuad();
     e.trianglesDrawn += 2;
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
