@@ -2,6 +2,7 @@
 // shadow volume nodes in depth-pass mode: the same meshes, light path, window, projection
 // and camera as shadow_bench.
 // usage: irrlicht_shadow DATA_FOLDER FRAMES   (prints milliseconds per frame)
+#include <GL/gl.h>
 #include <irrlicht.h>
 
 #include <chrono>
@@ -78,8 +79,10 @@ int main(int argc, char **argv) {
     for (scene::IMeshSceneNode *caster : casters) caster->addShadowVolumeSceneNode(nullptr, -1, false, shadow_layout::extrusion);
     timeFrames(20, true);
     const double still = timeFrames(frames, false), moving = timeFrames(frames, true);
-    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f triangles %u\n", still, moving, plainStill,
-                plainMoving, driver->getPrimitiveCountDrawn());
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f triangles %u samples %d\n", still, moving,
+                plainStill, plainMoving, driver->getPrimitiveCountDrawn(), samples);
     device->drop();
     return 0;
 }

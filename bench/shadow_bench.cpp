@@ -114,8 +114,10 @@ int runFrames(const char *folder, int frames) {
     const double still = timeFrames(e, frames, false), moving = timeFrames(e, frames, true);
     const double builds = timeVolumeBuilds(e, frames);
     timeFrames(e, 1, true);
-    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f builds %.3f triangles %d\n", still,
-                moving, plainStill, plainMoving, builds, e.trianglesDrawn);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f builds %.3f triangles %d samples %d\n", still,
+                moving, plainStill, plainMoving, builds, e.trianglesDrawn, samples);
     shutdown();
     return 0;
 }

@@ -24,10 +24,12 @@ for ((i = 0; i < rounds; i++)); do
   line=$(build/bench/shadow_bench frames "$data" "$frames")
   for n in "${names[@]}"; do ours[$n]+=" $(echo "$line" | field "$n")"; done
   oursTriangles=$(echo "$line" | field triangles)
+  oursSamples=$(echo "$line" | field samples)
   if [ $peerFound = 1 ]; then
     line=$(build/bench/irrlicht_shadow "$data" "$frames" 2>/dev/null | tail -n 1)
     for n in still moving plainstill plainmoving; do peer[$n]+=" $(echo "$line" | field "$n")"; done
     peerTriangles=$(echo "$line" | field triangles)
+    peerSamples=$(echo "$line" | field samples)
   fi
 done
 declare -A o p
@@ -42,7 +44,8 @@ if [ $peerFound = 1 ]; then
     "${o[moving]}" "${p[moving]}" "$(echo "${o[moving]} / ${p[moving]}" | bc -l)"
   printf 'without shadows: engine %.1f / %.1f ms (still / moving), Irrlicht %.1f / %.1f ms\n' \
     "${o[plainstill]}" "${o[plainmoving]}" "${p[plainstill]}" "${p[plainmoving]}"
-  echo "triangles of the last frame: engine $oursTriangles (volume quads count 2), Irrlicht $peerTriangles"
+  echo "triangles of the last frame: engine $oursTriangles (volume quads count 2), Irrlicht $peerTriangles (volumes not counted)"
+  echo "samples per pixel: engine $oursSamples, Irrlicht $peerSamples"
 else
   echo "Irrlicht not installed (scripts/bench.sh installs it)"
   printf 'engine: %.1f ms/frame with the light still, %.1f moving\n' "${o[still]}" "${o[moving]}"

@@ -293,12 +293,15 @@ void prepareShadow(cShadow &shadow) {
 
 void buildVolume(cShadow &shadow) {
     if (!shadow.active) return;
-    if (shadow.displayList != 0) glDeleteLists(shadow.displayList, 1);
-    shadow.displayList = 0;
     const ShadowObjects objects = objectsOf(shadow);
-    if (!objects.mesh) return;
+    if (!objects.mesh) {
+        if (shadow.displayList != 0) glDeleteLists(shadow.displayList, 1);
+        shadow.displayList = 0;
+        return;
+    }
     Engine &e = *shadow.engine;
-    shadow.displayList = glGenLists(1);
+    // Recording into the same list name replaces the old volume.
+    if (shadow.displayList == 0) shadow.displayList = glGenLists(1);
     glNewList(shadow.displayList, GL_COMPILE);
     glBegin(GL_QUADS);
     const auto &lights = e.table.lights;
