@@ -1,10 +1,10 @@
-// The Irrlicht 1.8 device of the peer benchmarks: its OpenGL driver in a window of the
-// engine's size and format (32-bit colour, 16-bit depth, stencil, 2 samples asked).
+// The Irrlicht 1.8 device of the peer benchmarks: an OpenGL window of the engine's format
+// (32 colour bits, 16 depth bits, stencil, 2 samples asked), without vertical sync.
 #pragma once
 
 #include <irrlicht.h>
 
-inline irr::IrrlichtDevice *openIrrlichtDevice(int width, int height) {
+inline irr::IrrlichtDevice *createPeerDevice(int width, int height) {
     irr::SIrrlichtCreationParameters parameters;
     parameters.DriverType = irr::video::EDT_OPENGL;
     parameters.WindowSize = irr::core::dimension2d<irr::u32>(width, height);

@@ -31,7 +31,7 @@ int main(int argc, char **argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     const int frames = std::atoi(argv[2]);
-    IrrlichtDevice *device = openIrrlichtDevice(scene_layout::windowWidth, scene_layout::windowHeight);
+    IrrlichtDevice *device = createPeerDevice(scene_layout::windowWidth, scene_layout::windowHeight);
     if (!device) return 1;
     video::IVideoDriver *driver = device->getVideoDriver();
     scene::ISceneManager *scene = device->getSceneManager();

@@ -33,7 +33,7 @@ int main(int argc, char **argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     const int frames = std::atoi(argv[2]);
-    IrrlichtDevice *device = openIrrlichtDevice(shadow_layout::windowWidth, shadow_layout::windowHeight);
+    IrrlichtDevice *device = createPeerDevice(shadow_layout::windowWidth, shadow_layout::windowHeight);
     if (!device) return 1;
     video::IVideoDriver *driver = device->getVideoDriver();
     scene::ISceneManager *scene = device->getSceneManager();

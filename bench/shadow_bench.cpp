@@ -12,14 +12,15 @@
 #include <cstring>
 #include <vector>
 
+#include "bench_scene.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "engine_driver.h"
 #include "scene/object.h"
 #include "scene/shadow.h"
 #include "shadow_layout.h"
 
 using namespace tessary;
+using bench::command;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -85,7 +86,7 @@ double timeFrames(Engine &e, int frames, bool moving) {
             ++lightStep;
             placeLight(e);
         }
-        frame(e);
+        bench::renderFrame(e);
     }
     glFinish();
     return millisecondsSince(start) / frames;
@@ -101,11 +102,9 @@ double timeVolumeBuilds(Engine &e, int rounds) {
 }
 
 int runFrames(const char *folder, int frames) {
-    RunOptions options;
-    options.batch = true;
-    options.dataFolder = folder;
-    if (!startup(options)) return 1;
-    Engine &e = *engine;
+    Engine *started = bench::start(folder);
+    if (!started) return 1;
+    Engine &e = *started;
     buildScene(e);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
     const double plainStill = timeFrames(e, frames, false), plainMoving = timeFrames(e, frames, true);

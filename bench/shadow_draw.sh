@@ -34,7 +34,7 @@ for ((i = 0; i < rounds; i++)); do
 done
 declare -A o p
 for n in "${names[@]}"; do o[$n]=$(med ${ours[$n]}); done
-echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), floor of 4608 and 20 tori of 2000 triangles,"
+echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), floor of 1152 and 20 tori of 2000 triangles,"
 echo "one point light, volumes about 1000 units long, $frames frames, $rounds rounds, medians"
 if [ $peerFound = 1 ]; then
   for n in still moving plainstill plainmoving; do p[$n]=$(med ${peer[$n]}); done

@@ -13,6 +13,11 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/pending_classes.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
+#include "effects/particles.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -178,10 +183,21 @@ int32_t newLight(Engine &e, const float *a) {
     return slot;
 }
 
+// An emitter, free (a1 = -1) or attached to object a1.
+int32_t newParticle(Engine &e, const float *a) {
+    const int slot = createParticle(e);
+    if (slot >= 0) e.table.particles.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
-    {"cLight", newLight},          {"cFlare", noRangeInstance},   {"cWater", noRangeInstance},
-    {"cBloom", noSingleInstance},   {"cGlow", noSingleInstance},   {"cBlur", noSingleInstance},
+    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", newParticle},
+    {"cLight", newLight},
+    {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
+    {"cWater", noRangeInstance},
+    {"cBloom", [](Engine &e, const float *) { return newBloom(e); }},
+    {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
+    {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
     {"cShadow", [](Engine &e, const float *a) { return createShadow(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
     {"cCSG", [](Engine &e, const float *a) { return createCsg(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
     {"cFluide", noRangeInstance},
@@ -306,7 +322,10 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindLight = 6, kindShadow = 13, kindCsg = 14 };
+enum ClassKind : uint8_t {
+    kindObject = 1, kindParticle = 4, kindFlare = 5, kindLight = 6, kindBloom = 11, kindBlur = 12, kindShadow = 13,
+    kindCsg = 14, kindGlow = 16
+};
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -314,12 +333,22 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
     switch (kind) {
     case kindObject:
         return handleObjectCommand(e, name, args, result);
+    case kindParticle:
+        return handleParticleCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindFlare:
+        return handleFlareCommand(e, name, args, result);
+    case kindBloom:
+        return handleBloomCommand(e, name, args, result);
+    case kindBlur:
+        return handleBlurCommand(e, name, args, result);
     case kindShadow:
         return handleShadowCommand(e, name, args, result);
     case kindCsg:
         return handleCsgCommand(e, name, args, result);
+    case kindGlow:
+        return handleGlowCommand(e, name, args, result);
     default:
         result = 0;
         return true;

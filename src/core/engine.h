@@ -55,6 +55,7 @@ struct RunOptions {
     std::string dataFolder;  // empty: the program folder's "Data/"
     bool batch = false;      // message boxes to standard error, never waiting
     int32_t frameLimit = 0;  // clear `running` after this many rendered frames; 0 never
+    double stepMs = 0;       // > 0: the virtual clock advancing this much per frame, in lock step
 };
 
 struct Engine {
@@ -144,6 +145,7 @@ struct Engine {
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
     bool stencilBuffer;        // the context has an 8-bit stencil buffer: shadows and CSG draw
+    uint32_t randomState;      // the main thread's random generator (core/random.h)
 };
 
 // The process-wide engine, null before start-up and after shutdown.

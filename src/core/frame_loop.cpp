@@ -7,6 +7,11 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/flare.h"
+#include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/csg.h"
@@ -28,16 +33,7 @@ void updateFluids(Engine &) {}
 void updateTexgfx(Engine &) {}
 void updateDeformers(Engine &) {}
 void renderTexgfxTargets(Engine &) {}
-void drawGlowPrepass(Engine &) {}
-void drawBloomPrepass(Engine &) {}
-void drawBlurBackground(Engine &) {}
 void drawSkybox(Engine &) {}
-void drawFlares(Engine &) {}
-void drawParticles(Engine &) {}
-void drawGlowComposite(Engine &) {}
-void drawBloomComposite(Engine &) {}
-void drawBlurCapture(Engine &) {}
-void drawBloomAfterSwap(Engine &) {}
 void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
@@ -161,18 +157,30 @@ void clearObjectUpdateMarks(Engine &e) {
 // One stereo view: the camera transform with the eye moved sideways and turned.
 void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, float eyeAngle) {
     glViewport(viewportX, 0, halfWidth, e.windowHeight);
+    loadViewTransform(e, eyeOffset, eyeAngle);
+    glGetIntegerv(GL_VIEWPORT, e.viewport);
+    drawScene(e);
+}
+
+// The mono frame draws into the whole window, and picking unprojects through it.
+void useWholeWindow(Engine &e) {
+    glViewport(0, 0, e.windowWidth, e.windowHeight);
+    e.viewport[0] = e.viewport[1] = 0;
+    e.viewport[2] = e.windowWidth;
+    e.viewport[3] = e.windowHeight;
+}
+
+}  // namespace
+
+void loadViewTransform(const Engine &e, float eyeOffset, float eyeAngle) {
     glLoadIdentity();
     glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
     glRotatef(e.cameraRotation.x, 1, 0, 0);
     glRotatef(e.cameraRotation.y, 0, 1, 0);
     glRotatef(e.cameraRotation.z, 0, 0, 1);
     glTranslatef(e.cameraTranslation.x + eyeOffset, e.cameraTranslation.y, e.cameraTranslation.z);
-    glRotatef(eyeAngle, 0, 1, 0);
-    glGetIntegerv(GL_VIEWPORT, e.viewport);
-    drawScene(e);
+    if (eyeAngle != 0) glRotatef(eyeAngle, 0, 1, 0);
 }
-
-}  // namespace
 
 void runLoop(Engine &e) {
     while (e.running) {
@@ -183,7 +191,7 @@ void runLoop(Engine &e) {
         } else if (e.stereo) {
             drawStereoFrame(e);
         } else {
-            glViewport(0, 0, e.windowWidth, e.windowHeight);
+            useWholeWindow(e);
             if (prepareFrame(e)) {
                 drawScene(e);
                 finishFrame(e);
@@ -193,6 +201,8 @@ void runLoop(Engine &e) {
 }
 
 bool prepareFrame(Engine &e) {
+    // Lock step: the script has issued every command of this frame before the poll.
+    if (clock::fixedStep()) clock::waitForScripts();
     e.now = static_cast<int32_t>(clock::now());
     e.trianglesDrawn = 0;
     // Script commands enter here, between frames, never during drawing.
@@ -201,13 +211,14 @@ bool prepareFrame(Engine &e) {
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
     runFrameUpdates(e);
-    // Pacing: wait while the frame delay has not passed.
-    if (static_cast<int64_t>(e.lastFrameTick) + e.frameDelay > e.now) {
+    // Pacing: wait while the frame delay has not passed; the fixed step draws at once.
+    if (!clock::fixedStep() && !frameDue(e)) {
         platform::sleep(10);
         return false;
     }
     renderTexgfxTargets(e);
     drawGlowPrepass(e);
+    // Also the fullscreen bloom's work on the frame presented last, which it adds to this one.
     drawBloomPrepass(e);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
@@ -217,14 +228,7 @@ bool prepareFrame(Engine &e) {
 
 void drawScene(Engine &e) {
     // In stereo the caller has loaded the view transform of the eye.
-    if (!e.stereo) {
-        glLoadIdentity();
-        glScalef(e.cameraScale.x, e.cameraScale.y, e.cameraScale.z);
-        glRotatef(e.cameraRotation.x, 1, 0, 0);
-        glRotatef(e.cameraRotation.y, 0, 1, 0);
-        glRotatef(e.cameraRotation.z, 0, 0, 1);
-        glTranslatef(e.cameraTranslation.x, e.cameraTranslation.y, e.cameraTranslation.z);
-    }
+    if (!e.stereo) loadViewTransform(e, 0, 0);
     glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
     drawOpaquePass(e);
     drawTransparentPass(e);
@@ -240,13 +244,13 @@ void finishFrame(Engine &e) {
     drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
-    drawBloomAfterSwap(e);
     clearObjectUpdateMarks(e);
     countFrame(e);
     paceFrame(e);
     // Our --frames option: end the run after that many rendered frames.
     e.framesRendered += 1;
     if (e.options.frameLimit > 0 && e.framesRendered >= e.options.frameLimit) e.running = false;
+    clock::advanceFrame();
 }
 
 void drawStereoFrame(Engine &e) {

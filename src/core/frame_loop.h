@@ -15,5 +15,8 @@ void drawScene(Engine &engine);
 void finishFrame(Engine &engine);
 // The idle pass in stereo: right view, left view, one finish.
 void drawStereoFrame(Engine &engine);
+// Loads the camera's view transform as the modelview; a stereo eye is moved sideways by
+// eyeOffset and turned by eyeAngle degrees about y.
+void loadViewTransform(const Engine &engine, float eyeOffset, float eyeAngle);
 
 }  // namespace tessary

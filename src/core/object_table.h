@@ -71,6 +71,14 @@ struct SingleSlot {
     static constexpr int first = Slot;
     static constexpr int capacity = 1;
     std::unique_ptr<T> instance;
+
+    // Places a new instance when the slot is empty; false, changing nothing, when one exists.
+    template <typename... Args>
+    bool create(Args &&...args) {
+        if (instance) return false;
+        instance = std::make_unique<T>(std::forward<Args>(args)...);
+        return true;
+    }
 };
 
 struct ObjectTable {

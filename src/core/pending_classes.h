@@ -5,9 +5,6 @@
 
 namespace tessary {
 
-struct cFlare {
-    bool active = false;
-};
 struct cWater {
     bool active = false;
 };
@@ -17,19 +14,7 @@ struct cFluide {
 struct cTexgfx {
     bool active = false;
 };
-struct cParticle {
-    bool active = false;
-};
 struct cSkybox {
-    bool active = false;
-};
-struct cBlur {
-    bool active = false;
-};
-struct cGlow {
-    bool active = false;
-};
-struct cBloom {
     bool active = false;
 };
 struct cDeform {

@@ -34,6 +34,10 @@ int loadBumpPair(Engine &engine, const std::string &name);
 // Loads the sky-box faces NAME_top, _bottom, _left, _right, _back, _front; the top face's index.
 int loadSkyboxFaces(Engine &engine, const std::string &name);
 
+// The GL name of a texture index; 0 (no texture) for index 0 and for an index whose entry is
+// not loaded.
+GLuint glTexture(const Engine &engine, int index);
+
 // Deletes the entry's GL texture when it has one and is loaded, and clears the entry.
 // Indices above 254 are ignored.
 void freeTexture(Engine &engine, int index);
@@ -44,6 +48,9 @@ void swapTextureNames(Engine &engine, int a, int b);
 
 // Stores filter mode 0..6 and derives `anisotropic` and `trilinear`; other values mean 2.
 void setTextureFilter(Engine &engine, int mode);
+// Filter mode 1 with both flags clear, for uploads that must not build mipmaps; returns the
+// previous mode, to be given back to setTextureFilter.
+int beginPlainFilter(Engine &engine);
 // The largest of 64, 128, ..., 4096 not above n; 64 below that.
 int32_t floorTextureSize(int32_t n);
 // Raises size to a power of two in 64..4096 and lowers it to maxTextureSize when that is

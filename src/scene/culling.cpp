@@ -28,10 +28,15 @@ uint8_t insideMask(const float (&frustum)[6][4], const Vec3 &p) {
     return mask;
 }
 
-// The eye (the negated camera translation) in the object's coordinates.
-Vec3 eyeInObject(const Engine &e, const cObject &object) {
-    const Vec3 &t = e.cameraTranslation;
-    return worldToObject(object, {-t.x, -t.y, -t.z});
+// The eye in the object's coordinates, from the placement the object is drawn with: the
+// current modelview (the view, a fixed object's placement, the object's position and
+// rotation). It maps object to eye coordinates by a rotation R and a translation t, so the
+// eye, at the origin of eye coordinates, lies at -R^T t.
+Vec3 eyeInObject() {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+            -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14])};
 }
 
 void drawEverything(MeshGroup &group) {
@@ -102,7 +107,7 @@ bool boxInFrustum(const Engine &e, const CornerBox &box) {
 }
 
 void updateVisibility(Engine &e, cObject &object) {
-    const Vec3 eye = eyeInObject(e, object);
+    const Vec3 eye = eyeInObject();
     if (object.cullTest) {
         extractFrustum(e);
         object.visible = boxInFrustum(e, object.localBox);

@@ -10,7 +10,7 @@
 
 #include "core/command_match.h"
 #include "core/engine.h"
-#include "core/screen_quad.h"
+#include "effects/screen_pass.h"
 #include "scene/light.h"
 #include "scene/object.h"
 
@@ -220,10 +220,12 @@ void drawShade(const cShadow &shadow) {
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glColor4fv(shadow.color);
-    glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    drawScreenQuad();
+    // Identity matrices; the quad is clockwise and the front faces become clockwise too.
+    const ScreenPass pass = beginScreenPass(*shadow.engine, false);
+        drawFullQuad();
+    endScreenPass(pass);
     glDisable(GL_BLEND);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_STENCIL_TEST);

@@ -1,4 +1,5 @@
-// The shadow example runs cleanly in batch mode and saves its screenshot.
+// The shadow example runs cleanly in batch mode on the fixed-step clock and saves its
+// screenshot.
 #include <filesystem>
 
 #include "gl_fixture.h"
@@ -10,7 +11,7 @@ TEST(ShadowsExample, RunsAndSavesItsScreenshot) {
     for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../examples/shadows"))
         std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
     std::string output;
-    EXPECT_EQ(runProgram("--batch --frames 60 --data " + data.path(), output), 0);
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 60 --data " + data.path(), output), 0);
     EXPECT_EQ(output, "") << "no message of any kind";
     EXPECT_TRUE(std::filesystem::exists(data.path() + "screen1.png"));
 }

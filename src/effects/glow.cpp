@@ -1,0 +1,78 @@
+// The glow's passes. Main thread, GL context current.
+#include "effects/glow.h"
+
+#include "core/engine.h"
+#include "core/gl.h"
+#include "effects/instance_command.h"
+#include "effects/screen_pass.h"
+#include "resources/texture.h"
+#include "scene/object.h"
+#include "scene/object_render.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr int lightMapRole = 2;
+
+constexpr InstanceCommand<cGlow> glowCommands[] = {
+    {"active", [](cGlow &g, const float *a) { g.active = a[0] != 0; }},
+    {"color", [](cGlow &g, const float *a) {
+         for (int i = 0; i < 4; ++i) g.color[i] = a[i];
+     }},
+    {"settings", [](cGlow &g, const float *a) {
+         g.size = truncateToInt(a[0]);
+         g.samples = truncateToInt(a[1]);
+         g.offset = truncateToInt(a[2]);
+     }},
+    {"numelems", [](cGlow &g, const float *a) { g.samples = truncateToInt(a[0]); }},
+    {"offset", [](cGlow &g, const float *a) { g.offset = truncateToInt(a[0]); }},
+};
+
+cGlow *activeGlow(Engine &e) {
+    cGlow *glow = e.table.glow.instance.get();
+    return glow && glow->active && windowHasArea(e) ? glow : nullptr;
+}
+
+// Every object lit by its light map alone; face sets without one are black and hide what
+// lies behind them.
+void drawLightMapView(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i)) drawObjectFlat(e, *object, lightMapRole);
+}
+
+}  // namespace
+
+cGlow::~cGlow() {
+    if (texture != 0) freeTexture(*engine, texture);
+}
+
+int32_t newGlow(Engine &e) { return e.table.glow.create(e) ? 1 : 0; }
+
+bool handleGlowCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
+    return runInstanceCommand(glowCommands, e.table.glow.instance.get(), name, args, result);
+}
+
+void drawGlowPrepass(Engine &e) {
+    cGlow *glow = activeGlow(e);
+    if (!glow) return;
+    const int32_t cap = e.textureSizeCap;
+    const int32_t side = cap > 0 && cap < glow->size ? cap : glow->size;
+    if (!ensureEffectTexture(e, glow->texture, side)) return;
+    beginEffectPass(e);
+    renderSceneInto(e, glow->texture, drawLightMapView);
+    const ScreenPass pass = beginScreenPass(e, false);
+    glColor4f(1, 1, 1, 1);
+    blurPasses(e, glow->texture, glow->samples, glow->offset, glow->color[3]);
+    endScreenPass(pass);
+    resizeToWindow(e);
+    endEffectPass(e);
+}
+
+void drawGlowComposite(Engine &e) {
+    const cGlow *glow = activeGlow(e);
+    if (glow && glow->texture != 0) addOverFrame(e, glow->texture);
+}
+
+}  // namespace tessary

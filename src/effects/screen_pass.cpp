@@ -1,0 +1,248 @@
+// Screen passes, effect textures and the blur shared by the screen post effects.
+// Main thread, GL context current.
+#include "effects/screen_pass.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "core/engine.h"
+#include "core/frame_loop.h"
+#include "core/gl_context.h"
+#include "resources/texture.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr int smallestTexture = 64;
+
+// An RGB texture of black pixels. Entry 0 means "none" to the effects, so it is kept out of
+// reach while the texture takes the first free entry.
+int createBlackTexture(Engine &e, int width, int height, GLint wrap) {
+    const std::vector<uint8_t> black(static_cast<size_t>(width) * height * 3);
+    const bool reserveFirst = !e.textures[0].loaded;
+    if (reserveFirst) e.textures[0].loaded = true;
+    const int index = createBufferTexture(e, black.data(), width, height, wrap);
+    if (reserveFirst) e.textures[0].loaded = false;
+    return index;
+}
+
+int maxTextureSize() {
+    GLint size = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
+    return size;
+}
+
+// One eye's view of the scene into the viewport (x, 0, width, height), as the stereo frame
+// draws it.
+void drawEyeView(Engine &e, int x, int width, int height, float eyeOffset, float eyeAngle,
+                 void (*drawView)(Engine &)) {
+    glViewport(x, 0, width, height);
+    loadViewTransform(e, eyeOffset, eyeAngle);
+    glGetIntegerv(GL_VIEWPORT, e.viewport);
+    glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
+    drawView(e);
+}
+
+}  // namespace
+
+void beginEffectPass(const Engine &e) {
+    if (e.multisample) glDisable(GL_MULTISAMPLE_ARB);
+}
+
+void endEffectPass(const Engine &e) {
+    if (e.multisample) glEnable(GL_MULTISAMPLE_ARB);
+}
+
+ScreenPass beginScreenPass(const Engine &e, bool overWholeWindow) {
+    ScreenPass pass;
+    if (overWholeWindow && e.stereo) {
+        glGetIntegerv(GL_VIEWPORT, pass.savedViewport);
+        glViewport(0, 0, e.windowWidth, e.windowHeight);
+        pass.viewportChanged = true;
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    // Objects leave either winding as the front; the quads are clockwise.
+    glFrontFace(GL_CW);
+    return pass;
+}
+
+void endScreenPass(const ScreenPass &pass) {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    if (pass.viewportChanged) {
+        const GLint *v = pass.savedViewport;
+        glViewport(v[0], v[1], v[2], v[3]);
+    }
+}
+
+void drawScreenQuad(float x, float y, float s, float t) {
+    glBegin(GL_QUADS);
+        glTexCoord2f(0, t);
+        glVertex2f(-x, y);
+        glTexCoord2f(s, t);
+        glVertex2f(x, y);
+        glTexCoord2f(s, 0);
+        glVertex2f(x, -y);
+        glTexCoord2f(0, 0);
+        glVertex2f(-x, -y);
+    glEnd();
+}
+
+bool windowHasArea(const Engine &e) { return e.windowWidth > 0 && e.windowHeight > 0; }
+
+GLuint textureName(const Engine &e, int index) {
+    if (index < 0 || index >= textureTableSize || !e.textures[index].loaded) return 0;
+    return e.textures[index].glName;
+}
+
+bool ensureEffectTexture(Engine &e, int32_t &texture, int32_t side) {
+    // The pass draws the texture's picture inside the window.
+    if (e.windowWidth < smallestTexture || e.windowHeight < smallestTexture) return false;
+    if (texture == 0) {
+        const int fitted = std::min(floorTextureSize(side), maxTextureSize());
+        texture = createBlackTexture(e, fitted, fitted, GL_CLAMP);
+        if (texture == 0) return false;
+    }
+    const TextureEntry &entry = e.textures[texture];
+    if (entry.width > e.windowWidth || entry.height > e.windowHeight) {
+        if (!createRenderTarget(e, texture, false)) {
+            freeTexture(e, texture);
+            texture = 0;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ensureCaptureTexture(Engine &e, int32_t &texture, GLint wrap) {
+    if (texture != 0) {
+        const TextureEntry &entry = e.textures[texture];
+        if (entry.width >= e.windowWidth && entry.height >= e.windowHeight) return true;
+        freeTexture(e, texture);
+        texture = 0;
+    }
+    int32_t width = e.windowWidth, height = e.windowHeight;
+    if (!fitTextureSize(width) || !fitTextureSize(height)) return false;
+    // A capture is read one texel to one pixel: no mipmaps, no anisotropy.
+    const int savedFilter = beginPlainFilter(e);
+    texture = createBlackTexture(e, width, height, wrap);
+    setTextureFilter(e, savedFilter);
+    return texture != 0;
+}
+
+void copyFrameInto(const Engine &e, int texture, int width, int height) {
+    const TextureEntry &entry = e.textures[texture];
+    glBindTexture(GL_TEXTURE_2D, entry.glName);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, std::min<int>(width, entry.width),
+                        std::min<int>(height, entry.height));
+}
+
+void renderSceneInto(Engine &e, int texture, void (*drawView)(Engine &)) {
+    const int16_t side = e.textures[texture].width;
+    const int16_t width = e.windowWidth, height = e.windowHeight;
+    const float aspect = static_cast<float>(width) / height;
+    e.windowWidth = e.windowHeight = side;
+    if (e.window) resize(e, side, side, aspect);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glLoadIdentity();
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    if (e.stereo) {
+        // The stereo frame's two eyes, the right one first, in the texture's two halves.
+        const int half = static_cast<int>(side * 0.5);
+        drawEyeView(e, half, half, side, -e.stereoEyeOffset, -e.stereoEyeAngle, drawView);
+        drawEyeView(e, 0, half, side, e.stereoEyeOffset, e.stereoEyeAngle, drawView);
+        glViewport(0, 0, side, side);
+    } else {
+        drawEyeView(e, 0, side, side, 0, 0, drawView);
+    }
+    e.windowWidth = width;
+    e.windowHeight = height;
+    copyFrameInto(e, texture, side, side);
+}
+
+void resizeToWindow(Engine &e) {
+    if (e.window) resize(e, e.windowWidth, e.windowHeight, 0);
+}
+
+void blurPasses(Engine &e, int texture, int32_t samples, int32_t offset, float weight) {
+    const TextureEntry &entry = e.textures[texture];
+    // Quads beyond the texture's width in count add nothing but time.
+    const int count = std::min<int32_t>(samples, entry.width);
+    const float step = static_cast<float>(offset) / entry.width;
+    const float start = -static_cast<float>((count - 1) / 2) * step;
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    for (const bool alongX : {true, false}) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindTexture(GL_TEXTURE_2D, entry.glName);
+        glColor4f(1, 1, 1, weight);
+        glLoadIdentity();
+        glTranslatef(alongX ? start : 0, alongX ? 0 : start, 0);
+        for (int i = 0; i < count; ++i) {
+            drawFullQuad();
+            glTranslatef(alongX ? step : 0, alongX ? 0 : step, 0);
+        }
+        copyFrameInto(e, texture, entry.width, entry.height);
+    }
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+}
+
+void brightPass(Engine &e, const float threshold[4], int source, float s, float t, int destination) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(1, 1, 1, 1);
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+        // Per pixel 2 x (texel - threshold), clamped to 0..1: only what is brighter stays.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_SUBTRACT_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB_ARB, GL_CONSTANT_ARB);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB_ARB, GL_SRC_COLOR);
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, threshold);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, textureName(e, source));
+        drawScreenQuad(1, 1, s, t);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 1);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glPopAttrib();
+    copyFrameInto(e, destination, e.textures[destination].width, e.textures[destination].height);
+}
+
+void addOverFrame(Engine &e, int texture) {
+    beginEffectPass(e);
+    const ScreenPass pass = beginScreenPass(e, true);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glColor4f(1, 1, 1, 1);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, textureName(e, texture));
+    drawFullQuad();
+    e.trianglesDrawn += 2;
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    endScreenPass(pass);
+    endEffectPass(e);
+}
+
+}  // namespace tessary

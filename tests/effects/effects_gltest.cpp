@@ -1,0 +1,241 @@
+// The screen post effects drawn for real, checked by pixel probes (see effect_scene.h).
+#include "core/gl.h"
+#include "effects/bloom.h"
+#include "effects/blur.h"
+#include "effects/effect_scene.h"
+#include "effects/glow.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+// ---- Blur. ----
+
+TEST_F(EffectsTest, BlurShowsWhatTheNewFrameLeavesUncoveredAtHalfBrightnessEachFrame) {
+    const int slot = square(0, 0, 100, 20, 1, 1, 1);
+    send(*e, kindNew, "cBlur");
+    command(kindBlur, "active", 0, {1});
+    frame();
+    expectColour(at(centreX, centreY), 255, 255, 255, "the square");
+    object(slot, "active", {0});
+    for (const int expected : {128, 64, 32}) {
+        frame();
+        expectColour(at(centreX, centreY), expected, expected, expected, "the trail");
+    }
+    expectColour(at(1100, 700), 0, 0, 0, "never covered");
+}
+
+TEST_F(EffectsTest, BlurWithDurationThreeRenewsTheBackgroundEveryThirdFrame) {
+    const int slot = square(0, 0, 100, 20, 1, 1, 1);
+    send(*e, kindNew, "cBlur");
+    command(kindBlur, "active", 0, {1});
+    command(kindBlur, "duration", 0, {3});
+    for (int i = 0; i < 3; ++i) frame();  // the third frame is captured
+    object(slot, "active", {0});
+    for (const int expected : {128, 128, 128, 64, 64, 64, 32}) {
+        frame();
+        expectColour(at(centreX, centreY), expected, expected, expected, "the kept background");
+    }
+}
+
+// ---- Glow. ----
+
+class GlowTest : public EffectsTest {
+protected:
+    // A white, light-mapped square; its right edge lies at x = 739.
+    int glowingSquare() {
+        const int slot = square(0, 0, 100, 20, 1, 1, 1);
+        object(slot, "deftex", {float(white), 2});
+        return slot;
+    }
+    void startGlow() {
+        send(*e, kindNew, "cGlow");
+        command(kindGlow, "settings", 0, {512, 8, 8});  // the blur reaches 16 texels (37 pixels)
+        command(kindGlow, "active", 0, {1});
+    }
+};
+
+TEST_F(GlowTest, ALightMappedObjectGetsAHaloOutsideItsSilhouette) {
+    glowingSquare();
+    frame();
+    expectColour(at(750, centreY), 0, 0, 0, "no glow yet");
+    startGlow();
+    frame();
+    EXPECT_GT(at(750, centreY)[1], 200) << "the halo near the edge";
+    EXPECT_GT(at(centreX, 550)[1], 150) << "above the top edge (y 539)";
+    expectColour(at(900, centreY), 0, 0, 0, "beyond the blur's reach");
+}
+
+TEST_F(GlowTest, OnlyTheColoursAlphaChangesTheGlow) {
+    glowingSquare();
+    startGlow();
+    frame();
+    const Pixel white = at(772, centreY);
+    command(kindGlow, "color", 0, {0.2f, 0.5f, 0, 0.3f});
+    frame();
+    const Pixel tinted = at(772, centreY);
+    command(kindGlow, "color", 0, {1, 1, 1, 0.1f});
+    frame();
+    const Pixel weaker = at(772, centreY);
+    EXPECT_GT(white[0], 40) << "a pixel the glow reaches without saturating";
+    EXPECT_LT(white[0], 250);
+    EXPECT_EQ(tinted, white) << "red, green and blue do not count";
+    EXPECT_LT(weaker[0] + 20, white[0]) << "alpha weighs each sample";
+}
+
+TEST_F(GlowTest, AnObjectWithoutLightMapHidesTheGlowBehindIt) {
+    glowingSquare();
+    square(0, 0, 80, 40, 1, 0, 0);  // nearer and larger, red, without light map
+    startGlow();
+    frame();
+    expectColour(at(centreX, centreY), 255, 0, 0, "red only: no glow through it");
+    expectColour(at(760, centreY), 255, 0, 0, "nor around the hidden edge");
+}
+
+TEST_F(GlowTest, InStereoTheGlowCoversTheWholeWindow) {
+    glowingSquare();
+    startGlow();
+    e->stereo = true;
+    frame();
+    // Each half shows the square squeezed to half its width around its own centre.
+    EXPECT_GT(at(900, centreY)[1], 200) << "the right eye's square";
+    EXPECT_GT(at(975, centreY)[1], 100) << "the right eye's halo";
+    EXPECT_GT(at(375, centreY)[1], 100) << "the left eye's halo";
+    expectColour(at(1150, centreY), 0, 0, 0, "beyond it");
+}
+
+// ---- Bloom. ----
+
+class BloomTest : public EffectsTest {
+protected:
+    // A white square (x 254..392) and a dark grey one (x 808..946), below the threshold.
+    void twoSquares() {
+        bright = square(-40, 0, 100, 10, 1, 1, 1);
+        square(40, 0, 100, 10, 0.4f, 0.4f, 0.4f);
+    }
+    void startBloom(bool fullscreen) {
+        send(*e, kindNew, "cBloom");
+        command(kindBloom, "settings", 0, {512, 8, 8});
+        command(kindBloom, "fullscreen", 0, {fullscreen ? 1.0f : 0.0f});
+        command(kindBloom, "active", 0, {1});
+    }
+    int nextToBright() { return at(402, centreY)[1]; }
+    int nextToDark() { return at(956, centreY)[1]; }
+
+    int bright = 0;
+};
+
+TEST_F(BloomTest, BrightPartsBloomAndDarkOnesStayDark) {
+    twoSquares();
+    frame();
+    EXPECT_EQ(nextToBright(), 0) << "no bloom yet";
+    startBloom(false);
+    frame();
+    EXPECT_EQ(send(*e, kindStatus, "cBloom").result, 1);
+    EXPECT_GT(nextToBright(), 60) << "bloom beside the white square";
+    EXPECT_EQ(nextToDark(), 0) << "the grey square is below the threshold";
+    expectColour(at(877, centreY), 102, 102, 102, "the grey square unchanged");
+}
+
+TEST_F(BloomTest, FullscreenBloomShowsAChangeOneFrameLater) {
+    twoSquares();
+    startBloom(true);
+    frame();
+    EXPECT_EQ(nextToBright(), 0) << "the first frame has no bloom of its own yet";
+    frame();
+    const int bloomed = nextToBright();
+    EXPECT_GT(bloomed, 60);
+    EXPECT_EQ(nextToDark(), 0);
+    object(bright, "active", {0});
+    frame();
+    EXPECT_EQ(nextToBright(), bloomed) << "the bloom of the frame before";
+    frame();
+    EXPECT_EQ(nextToBright(), 0);
+}
+
+// ---- All three. ----
+
+TEST_F(EffectsTest, DeleteAndNewAgainMakeFreshTextures) {
+    square(0, 0, 100, 20, 1, 1, 1);
+    for (const char *name : {"cBlur", "cGlow", "cBloom"}) send(*e, kindNew, name);
+    for (const uint8_t kind : {kindBlur, kindGlow, kindBloom}) command(kind, "active", 0, {1});
+    command(kindBloom, "fullscreen", 0, {1});
+    frame();
+    const int textures[] = {e->table.blur.instance->texture, e->table.glow.instance->texture,
+                            e->table.bloom.instance->bloomTexture, e->table.bloom.instance->captureTexture};
+    for (const char *name : {"cBlur", "cGlow", "cBloom"}) send(*e, kindDelete, name);
+    for (const int texture : textures) {
+        EXPECT_NE(texture, 0);
+        EXPECT_FALSE(e->textures[texture].loaded) << "freed with its effect";
+    }
+    send(*e, kindNew, "cGlow");
+    EXPECT_EQ(e->table.glow.instance->texture, 0) << "a new glow makes its own";
+    command(kindGlow, "active", 0, {1});
+    frame();
+    EXPECT_TRUE(e->textures[e->table.glow.instance->texture].loaded);
+}
+
+TEST_F(EffectsTest, TexturesFollowTheWindowSize) {
+    square(0, 0, 100, 20, 1, 1, 1);
+    for (const char *name : {"cBlur", "cGlow", "cBloom"}) send(*e, kindNew, name);
+    for (const uint8_t kind : {kindBlur, kindGlow, kindBloom}) command(kind, "active", 0, {1});
+    command(kindBloom, "fullscreen", 0, {1});
+    frame();
+    const TextureEntry &glow = e->textures[e->table.glow.instance->texture];
+    EXPECT_EQ(glow.width, 512);
+    send(*e, kindScene, "size", {400, 300});
+    frame();
+    const cBloom &bloom = *e->table.bloom.instance;
+    EXPECT_EQ(glow.width, 256) << "rebuilt no larger than the window";
+    EXPECT_EQ(e->textures[bloom.bloomTexture].width, 256);
+    send(*e, kindScene, "size", {-1, -1});
+    frame();
+    const TextureEntry &blur = e->textures[e->table.blur.instance->texture];
+    EXPECT_EQ(blur.width, 2048) << "the capture covers the window again";
+    EXPECT_EQ(blur.height, 1024);
+    EXPECT_EQ(e->textures[bloom.captureTexture].width, 2048);
+    EXPECT_EQ(send(*e, kindStatus, "cBloom").result, 1);
+
+    // A window larger than the largest texture a capture can have.
+    send(*e, kindScene, "size", {5000, 800});
+    frame();
+    EXPECT_EQ(send(*e, kindStatus, "cBlur").result, 0) << "switched off";
+    EXPECT_EQ(send(*e, kindStatus, "cBloom").result, 0) << "switched off";
+    EXPECT_EQ(send(*e, kindStatus, "cGlow").result, 1) << "its texture fits any window";
+}
+
+TEST_F(EffectsTest, BadSettingsAndWindowsLeaveNoGLErrorBehind) {
+    const int slot = square(0, 0, 100, 20, 1, 1, 1);
+    object(slot, "deftex", {float(white), 2});
+    for (const char *name : {"cBlur", "cGlow", "cBloom"}) send(*e, kindNew, name);
+    for (const uint8_t kind : {kindBlur, kindGlow, kindBloom}) command(kind, "active", 0, {1});
+    command(kindBlur, "scale", 0, {1e30f, -1e30f});
+    command(kindBlur, "duration", 0, {-7});
+    command(kindGlow, "settings", 0, {0, -3, 2e9f});
+    command(kindBloom, "settings", 0, {-5, 1e9f, -2e9f});
+    const int flare = send(*e, kindNew, "cFlare", {float(slot)}).result;
+    command(kindFlare, "add", float(flare), {float(slot), 3, 99});
+    command(kindFlare, "add", float(flare), {float(slot), -2, 0});
+    command(kindFlare, "add", float(flare), {float(slot), 0, 2});
+    command(kindFlare, "offset", float(flare), {2, 1, 1, 1});
+    command(kindFlare, "texture", float(flare), {9999});
+    command(kindFlare, "texture", float(flare), {-7});
+    command(kindFlare, "size", float(flare), {5});
+    command(kindFlare, "lens", float(flare), {1, 1, -3, 0});
+    command(kindFlare, "set", float(flare), {99});
+    command(kindFlare, "speed", float(flare), {0});
+    command(kindFlare, "active", float(flare), {1});
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    const float sizes[][2] = {{1200, 800}, {30, 20}, {0, 0}, {-1, -1}, {5000, 5000}, {-1, -1}};
+    for (const auto &size : sizes) {
+        send(*e, kindScene, "size", {size[0], size[1]});
+        frame();
+        e->stereo = !e->stereo;
+        frame();
+    }
+    command(kindFlare, "lens", float(flare), {1, 1, 0, 1});
+    command(kindFlare, "set", float(flare), {-1});
+    frame();
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_EQ(glIsEnabled(GL_MULTISAMPLE_ARB), e->multisample ? GL_TRUE : GL_FALSE) << "multisampling back on";
+}
