@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -150,6 +151,12 @@ bool exists(const std::string &path) {
 
 bool init(bool batchMode) {
     batch = batchMode;
+    // Mesa's software renderer allocates and frees memory on every draw call; by default
+    // glibc hands each freed top of the heap back to the system and faults it in again on
+    // the next draw (measured on llvmpipe: three times the page faults, on which the shadow
+    // benchmark's scene without shadows spent a third of its frame time). Freed memory up
+    // to 64 MB stays in the process.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
