@@ -5,19 +5,7 @@
 
 namespace tessary {
 
-struct cWater {
-    bool active = false;
-};
-struct cFluide {
-    bool active = false;
-};
 struct cTexgfx {
-    bool active = false;
-};
-struct cSkybox {
-    bool active = false;
-};
-struct cDeform {
     bool active = false;
 };
 struct cFramer {
