@@ -1,20 +1,19 @@
 // The shadow benchmark scene drawn by Irrlicht 1.8 with its OpenGL driver and its stencil
 // shadow volume nodes in depth-pass mode: the same meshes, light path, window, projection
 // and camera as shadow_bench.
-// usage: irrlicht_shadow DATA_FOLDER FRAMES   (prints milliseconds per frame)
+// usage: irrlicht_shadow DATA_FOLDER FRAMES   (prints wall and CPU milliseconds per frame)
 #include <GL/gl.h>
 #include <irrlicht.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "frame_times.h"
 #include "irrlicht_device.h"
 #include "shadow_layout.h"
 
 using namespace irr;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -64,7 +63,7 @@ int main(int argc, char **argv) {
 
     int step = 0;
     auto timeFrames = [&](int count, bool moving) {
-        const auto start = Clock::now();
+        const bench::FrameTimer timer;
         for (int i = 0; i < count; ++i) {
             if (moving) light->setPosition(lightPosition(++step));
             device->run();
@@ -72,17 +71,19 @@ int main(int argc, char **argv) {
             scene->drawAll();
             driver->endScene();
         }
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / count;
+        return timer.perFrame(count);
     };
     timeFrames(20, true);  // warm-up, as the engine's
-    const double plainStill = timeFrames(frames, false), plainMoving = timeFrames(frames, true);
+    const bench::FrameTimes plainStill = timeFrames(frames, false), plainMoving = timeFrames(frames, true);
     for (scene::IMeshSceneNode *caster : casters) caster->addShadowVolumeSceneNode(nullptr, -1, false, shadow_layout::extrusion);
     timeFrames(20, true);
-    const double still = timeFrames(frames, false), moving = timeFrames(frames, true);
+    const bench::FrameTimes still = timeFrames(frames, false), moving = timeFrames(frames, true);
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f triangles %u samples %d\n", still, moving,
-                plainStill, plainMoving, driver->getPrimitiveCountDrawn(), samples);
+    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f cpustill %.3f cpumoving %.3f cpuplainstill %.3f "
+                "cpuplainmoving %.3f triangles %u samples %d\n",
+                still.wall, moving.wall, plainStill.wall, plainMoving.wall, still.cpu, moving.cpu, plainStill.cpu,
+                plainMoving.cpu, driver->getPrimitiveCountDrawn(), samples);
     device->drop();
     return 0;
 }

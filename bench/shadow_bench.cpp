@@ -1,6 +1,6 @@
 // Stencil shadows in the engine.
 // usage: shadow_bench frames DATA_FOLDER FRAMES   (needs a display; the folder holds floor.obj
-//          and torus.obj from make_shadow_scene) prints milliseconds per frame with the light
+//          and torus.obj from make_shadow_scene) prints wall and CPU milliseconds per frame with the light
 //          still and moving, the same without shadows, and the volume builds alone
 //        shadow_bench neighbours ROUNDS   prints the median milliseconds of the neighbour
 //          build of a 100,000-triangle mesh and of its face normals
@@ -15,6 +15,7 @@
 #include "bench_scene.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "frame_times.h"
 #include "scene/object.h"
 #include "scene/shadow.h"
 #include "shadow_layout.h"
@@ -79,8 +80,8 @@ void addShadows(Engine &e) {
 }
 
 // Milliseconds per frame; moving steps the light along its circle before each frame.
-double timeFrames(Engine &e, int frames, bool moving) {
-    const auto start = Clock::now();
+bench::FrameTimes timeFrames(Engine &e, int frames, bool moving) {
+    const bench::FrameTimer timer;
     for (int i = 0; i < frames; ++i) {
         if (moving) {
             ++lightStep;
@@ -89,7 +90,7 @@ double timeFrames(Engine &e, int frames, bool moving) {
         bench::renderFrame(e);
     }
     glFinish();
-    return millisecondsSince(start) / frames;
+    return timer.perFrame(frames);
 }
 
 // Milliseconds to record every shadow's volume once, as a moving light makes the frame do.
@@ -107,16 +108,18 @@ int runFrames(const char *folder, int frames) {
     Engine &e = *started;
     buildScene(e);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
-    const double plainStill = timeFrames(e, frames, false), plainMoving = timeFrames(e, frames, true);
+    const bench::FrameTimes plainStill = timeFrames(e, frames, false), plainMoving = timeFrames(e, frames, true);
     addShadows(e);
     timeFrames(e, 20, true);
-    const double still = timeFrames(e, frames, false), moving = timeFrames(e, frames, true);
+    const bench::FrameTimes still = timeFrames(e, frames, false), moving = timeFrames(e, frames, true);
     const double builds = timeVolumeBuilds(e, frames);
     timeFrames(e, 1, true);
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
-    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f builds %.3f triangles %d samples %d\n", still,
-                moving, plainStill, plainMoving, builds, e.trianglesDrawn, samples);
+    std::printf("still %.3f moving %.3f plainstill %.3f plainmoving %.3f cpustill %.3f cpumoving %.3f cpuplainstill %.3f "
+                "cpuplainmoving %.3f builds %.3f triangles %d samples %d\n",
+                still.wall, moving.wall, plainStill.wall, plainMoving.wall, still.cpu, moving.cpu, plainStill.cpu,
+                plainMoving.cpu, builds, e.trianglesDrawn, samples);
     shutdown();
     return 0;
 }
