@@ -5,12 +5,6 @@
 
 namespace tessary {
 
-struct cTexgfx {
-    bool active = false;
-};
-struct cFramer {
-    bool active = false;
-};
 struct cRadio {
     bool active = false;
 };
