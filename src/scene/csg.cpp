@@ -2,9 +2,9 @@
 // Main thread, GL context current for drawing.
 #include "scene/csg.h"
 
-#include "core/command_match.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "effects/instance_command.h"
 #include "scene/object.h"
 #include "scene/object_render.h"
 
@@ -91,16 +91,9 @@ void drawCsg(Engine &e, const cCSG &csg, cObject &a, cObject &b) {
 
 // ---- Commands ----
 
-using CsgHandler = void (*)(cCSG &, const float *a);
-
-struct CsgCommand {
-    const char *keyword;
-    CsgHandler run;
-};
-
 bool flag(float value) { return truncateToInt(value) != 0; }
 
-constexpr CsgCommand csgCommands[] = {
+constexpr InstanceCommand<cCSG> csgCommands[] = {
     {"active", [](cCSG &c, const float *) {
          if (c.objectA >= 0) activateCsg(c);
      }},
@@ -160,13 +153,7 @@ void drawCsgs(Engine &e) {
 }
 
 bool handleCsgCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cCSG *csg = e.table.csgs.at(truncateToInt(args[0]));
-    if (!csg) return true;
-    const CsgCommand *command = matchCommand(csgCommands, name);
-    if (!command) return false;
-    command->run(*csg, args + 1);
-    return true;
+    return runInstanceCommand(csgCommands, e.table.csgs.at(truncateToInt(args[0])), name, args, result);
 }
 
 }  // namespace tessary

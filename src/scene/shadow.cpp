@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/command_match.h"
 #include "core/engine.h"
+#include "effects/instance_command.h"
 #include "effects/screen_pass.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -234,34 +234,27 @@ void drawShade(const cShadow &shadow) {
 
 // ---- Commands ----
 
-using ShadowHandler = void (*)(Engine &, cShadow &, const float *a);
-
-struct ShadowCommand {
-    const char *keyword;
-    ShadowHandler run;
-};
-
 bool flag(float value) { return truncateToInt(value) != 0; }
 
 // Active only with an occupied mesh object below the object count and some light.
-void activate(Engine &e, cShadow &shadow, const float *) {
-    const auto &objects = e.table.objects;
-    if (shadow.meshObject >= 0 && shadow.meshObject < objects.count && e.table.lights.count != 0 &&
+void activate(cShadow &shadow, const float *) {
+    const auto &objects = shadow.engine->table.objects;
+    if (shadow.meshObject >= 0 && shadow.meshObject < objects.count && shadow.engine->table.lights.count != 0 &&
         objects.at(shadow.meshObject))
         shadow.active = true;
 }
 
-constexpr ShadowCommand shadowCommands[] = {
-    {"defobj", [](Engine &, cShadow &s, const float *a) {
+constexpr InstanceCommand<cShadow> shadowCommands[] = {
+    {"defobj", [](cShadow &s, const float *a) {
          s.placementObject = truncateToInt(a[0]);
          s.meshObject = truncateToInt(a[1]) < 0 ? s.placementObject : truncateToInt(a[1]);
          prepareShadow(s);
      }},
     {"active", activate},
-    {"color", [](Engine &, cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
-    {"nolight", [](Engine &, cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
-    {"volume", [](Engine &, cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
-    {"setlen", [](Engine &, cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
+    {"color", [](cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
+    {"nolight", [](cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
+    {"volume", [](cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
+    {"setlen", [](cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
 };
 
 }  // namespace
@@ -342,13 +335,7 @@ void drawShadows(Engine &e) {
 }
 
 bool handleShadowCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cShadow *shadow = e.table.shadows.at(truncateToInt(args[0]));
-    if (!shadow) return true;
-    const ShadowCommand *command = matchCommand(shadowCommands, name);
-    if (!command) return false;
-    command->run(e, *shadow, args + 1);
-    return true;
+    return runInstanceCommand(shadowCommands, e.table.shadows.at(truncateToInt(args[0])), name, args, result);
 }
 
 }  // namespace tessary
