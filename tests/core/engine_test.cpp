@@ -6,6 +6,7 @@
 
 #include "core/engine.h"
 #include "core/pending_classes.h"
+#include "effects/skybox.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "script/runner.h"
