@@ -11,6 +11,11 @@ void runLoop(Engine &engine);
 bool prepareFrame(Engine &engine);
 // View transform, opaque pass, transparent pass.
 void drawScene(Engine &engine);
+// The view's opaque pass: lights, sky box, objects, shadows, CSG, transparent objects.
+// Expects the view transform loaded; leaves the client arrays and 2D texturing on.
+void drawOpaquePass(Engine &engine);
+// The view's transparent pass: flares and particles, additive, without depth writes.
+void drawTransparentPass(Engine &engine);
 // Post effects, overlays, swap, statistics, pacing.
 void finishFrame(Engine &engine);
 // The idle pass in stereo: right view, left view, one finish.

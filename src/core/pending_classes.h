@@ -11,12 +11,6 @@ struct cShadow {
 struct cCSG {
     bool active = false;
 };
-struct cTexgfx {
-    bool active = false;
-};
-struct cFramer {
-    bool active = false;
-};
 struct cRadio {
     bool active = false;
 };
