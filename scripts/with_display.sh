@@ -6,6 +6,5 @@ set -euo pipefail
 export LIBGL_ALWAYS_SOFTWARE=1
 export GALLIUM_DRIVER=llvmpipe
 export __GLX_VENDOR_LIBRARY_NAME=mesa
-export SDL_VIDEODRIVER=x11
 unset DISPLAY WAYLAND_DISPLAY
 exec xvfb-run -a -s "-screen 0 1920x1080x24" "$@"
