@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "bake/radio.h"
 #include "core/camera.h"
 #include "core/command_match.h"
 #include "core/engine.h"
@@ -189,7 +190,7 @@ constexpr GenericCommand newCommands[] = {
     {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
     {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
-    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", noSingleInstance},
+    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -310,7 +311,7 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindFlare = 5, kindLight = 6, kindBloom = 11, kindBlur = 12, kindGlow = 16 };
+enum ClassKind : uint8_t { kindObject = 1, kindFlare = 5, kindLight = 6, kindRadio = 10, kindBloom = 11, kindBlur = 12, kindGlow = 16 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -322,6 +323,8 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleLightCommand(e, name, args, result);
     case kindFlare:
         return handleFlareCommand(e, name, args, result);
+    case kindRadio:
+        return handleRadioCommand(e, name, args, result);
     case kindBloom:
         return handleBloomCommand(e, name, args, result);
     case kindBlur:

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "bake/radio.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
@@ -31,7 +32,8 @@ ObjectTable::~ObjectTable() = default;
 
 Engine::Engine() { resetEngine(*this); }
 
-Engine::~Engine() = default;
+// The baker finishes while the objects whose face sets it holds still exist.
+Engine::~Engine() { baker.reset(); }
 
 void resetEngine(Engine &e) {
     e.cameraTranslation = e.cameraRotation = Vec3{};

@@ -72,6 +72,8 @@ void runFrameUpdates(Engine &e) {
     updateDeformers(e);
 }
 
+}  // namespace
+
 // Expects the view transform loaded. Leaves the client arrays and 2D texturing on.
 void drawOpaquePass(Engine &e) {
     placeLights(e);
@@ -110,6 +112,8 @@ void drawTransparentPass(Engine &e) {
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
 }
+
+namespace {
 
 // The statistics text in a 2D pass whose y axis grows downwards.
 void drawStatisticsOverlay(Engine &e) {

@@ -32,8 +32,5 @@ struct cDeform {
 struct cFramer {
     bool active = false;
 };
-struct cRadio {
-    bool active = false;
-};
 
 }  // namespace tessary

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "bake/radio.h"
 #include "core/engine.h"
 #include "core/pending_classes.h"
 #include "scene/light.h"
@@ -151,7 +152,7 @@ TEST(Engine, DestroyAllEmptiesEveryClass) {
     e.table.lights.create();
     e.table.framers.create();
     e.table.skybox.instance = std::make_unique<cSkybox>();
-    e.baker = std::make_unique<cRadio>();
+    e.baker = std::make_unique<cRadio>(e);
     EXPECT_TRUE(destroyAll(e));
     EXPECT_EQ(e.table.objects.count, 0);
     EXPECT_EQ(e.table.lights.count, 0);
