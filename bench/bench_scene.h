@@ -48,15 +48,19 @@ inline void buildBenchScene(Engine &e) {
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
 }
 
-// An engine in batch mode on the data folder, with the benchmark scene built; null when no
-// window could be opened.
-inline Engine *startWithScene(const char *dataFolder) {
+// An engine in batch mode on the data folder; null when no window could be opened.
+inline Engine *start(const char *dataFolder) {
     RunOptions options;
     options.batch = true;
     options.dataFolder = dataFolder;
-    if (!startup(options)) return nullptr;
-    buildBenchScene(*engine);
-    return engine;
+    return startup(options) ? engine : nullptr;
+}
+
+// The same with the benchmark scene built.
+inline Engine *startWithScene(const char *dataFolder) {
+    Engine *e = start(dataFolder);
+    if (e) buildBenchScene(*e);
+    return e;
 }
 
 inline void renderFrame(Engine &e) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "irrlicht_device.h"
 #include "scene_layout.h"
 
 using namespace irr;
@@ -30,15 +31,7 @@ int main(int argc, char **argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     const int frames = std::atoi(argv[2]);
-    SIrrlichtCreationParameters parameters;
-    parameters.DriverType = video::EDT_OPENGL;
-    parameters.WindowSize = core::dimension2d<u32>(scene_layout::windowWidth, scene_layout::windowHeight);
-    parameters.Bits = 32;
-    parameters.ZBufferBits = 16;
-    parameters.Stencilbuffer = true;
-    parameters.AntiAlias = 2;
-    parameters.Vsync = false;  // its swap-interval request fails under Xvfb; the server has no vertical sync anyway
-    IrrlichtDevice *device = createDeviceEx(parameters);
+    IrrlichtDevice *device = createPeerDevice(scene_layout::windowWidth, scene_layout::windowHeight);
     if (!device) return 1;
     video::IVideoDriver *driver = device->getVideoDriver();
     scene::ISceneManager *scene = device->getSceneManager();

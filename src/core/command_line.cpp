@@ -2,6 +2,7 @@
 #include "core/command_line.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,10 +11,13 @@ namespace tessary {
 namespace {
 
 const char usage[] =
-    "usage: tessary [--data DIR] [--batch] [--frames N] [--help]\n"
+    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--help]\n"
     "  --data DIR   data folder holding script.txt (default: Data/ beside the program)\n"
     "  --batch      message boxes go to standard error and never wait\n"
     "  --frames N   stop after N rendered frames\n"
+    "  --step MS    virtual clock: every frame advances it by MS milliseconds (e.g. 16.667),\n"
+    "               frames are drawn as fast as they can be, and the script runs in lock\n"
+    "               step with them: the same frames on every run\n"
     "  --help       show this text\n";
 
 bool parseCount(const char *text, int32_t &value) {
@@ -25,26 +29,60 @@ bool parseCount(const char *text, int32_t &value) {
     return true;
 }
 
+// A decimal number of milliseconds above 0: digits with at most one point, no sign or exponent.
+bool parseMilliseconds(const char *text, double &value) {
+    const char *point = std::strchr(text, '.');
+    if (std::strspn(text, "0123456789.") != std::strlen(text) || !std::strpbrk(text, "0123456789") ||
+        (point && std::strchr(point + 1, '.')))
+        return false;
+    value = std::strtod(text, nullptr);
+    return value > 0 && std::isfinite(value);
+}
+
+// An option that takes a value: what it expects (for the message) and how it is read.
+struct ValueOption {
+    const char *name;
+    const char *expects;
+    bool (*read)(const char *value, RunOptions &options);
+};
+
+constexpr ValueOption valueOptions[] = {
+    {"--data", "a folder",
+     [](const char *v, RunOptions &o) {
+         o.dataFolder = v;
+         return *v != '\0';
+     }},
+    {"--frames", "a whole number of frames above 0", [](const char *v, RunOptions &o) { return parseCount(v, o.frameLimit); }},
+    {"--step", "a decimal number of milliseconds above 0, such as 16.667",
+     [](const char *v, RunOptions &o) { return parseMilliseconds(v, o.stepMs); }},
+};
+
+CommandLineResult refuse(std::string &message, const std::string &what) {
+    message = "tessary: " + what + "\n" + usage;
+    return CommandLineResult::error;
+}
+
 }  // namespace
 
 CommandLineResult parseCommandLine(int argc, const char *const *argv, RunOptions &options, std::string &message) {
     for (int i = 1; i < argc; ++i) {
-        const char *arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (std::strcmp(arg, "--help") == 0) {
+        const std::string arg = argv[i];
+        if (arg == "--help") {
             message = usage;
             return CommandLineResult::help;
         }
-        if (std::strcmp(arg, "--batch") == 0) {
+        if (arg == "--batch") {
             options.batch = true;
-        } else if (std::strcmp(arg, "--data") == 0 && hasValue && argv[i + 1][0] != '\0') {
-            options.dataFolder = argv[++i];
-        } else if (std::strcmp(arg, "--frames") == 0 && hasValue && parseCount(argv[i + 1], options.frameLimit)) {
-            ++i;
-        } else {
-            message = std::string("tessary: bad option '") + arg + "'\n" + usage;
-            return CommandLineResult::error;
+            continue;
         }
+        const ValueOption *option = nullptr;
+        for (const ValueOption &candidate : valueOptions)
+            if (arg == candidate.name) option = &candidate;
+        if (!option) return refuse(message, "unknown option '" + arg + "'");
+        if (i + 1 == argc) return refuse(message, arg + " needs " + option->expects);
+        const char *value = argv[++i];
+        if (!option->read(value, options))
+            return refuse(message, arg + " needs " + option->expects + ", not '" + value + "'");
     }
     return CommandLineResult::run;
 }

@@ -18,6 +18,7 @@
 #include "effects/blur.h"
 #include "effects/flare.h"
 #include "effects/glow.h"
+#include "effects/particles.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -181,8 +182,15 @@ int32_t newLight(Engine &e, const float *a) {
     return slot;
 }
 
+// An emitter, free (a1 = -1) or attached to object a1.
+int32_t newParticle(Engine &e, const float *a) {
+    const int slot = createParticle(e);
+    if (slot >= 0) e.table.particles.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", noRangeInstance},
+    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", newParticle},
     {"cLight", newLight},
     {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
     {"cWater", noRangeInstance},
@@ -311,7 +319,9 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 // ---- Class commands (kinds 1..16). ----
 
-enum ClassKind : uint8_t { kindObject = 1, kindFlare = 5, kindLight = 6, kindRadio = 10, kindBloom = 11, kindBlur = 12, kindGlow = 16 };
+enum ClassKind : uint8_t {
+    kindObject = 1, kindParticle = 4, kindFlare = 5, kindLight = 6, kindRadio = 10, kindBloom = 11, kindBlur = 12, kindGlow = 16
+};
 
 // The classes' own command tables. A class whose module is still to be built finds its
 // instance's slot empty: recognised, result 0, no effect.
@@ -319,6 +329,8 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
     switch (kind) {
     case kindObject:
         return handleObjectCommand(e, name, args, result);
+    case kindParticle:
+        return handleParticleCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
     case kindFlare:

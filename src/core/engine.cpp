@@ -3,7 +3,6 @@
 
 #include <FreeImage.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -13,10 +12,12 @@
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "core/pending_classes.h"
+#include "core/random.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/flare.h"
 #include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
 #include "scene/light.h"
@@ -41,7 +42,7 @@ void resetEngine(Engine &e) {
     e.spinPitch = 0;
     e.spinYaw = 90;
     e.spinRadius = 0;
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    e.randomState = startupRandomSeed(clock::fixedStep(), std::time(nullptr));
 
     e.inputState = 0;
     e.mousePrevY = e.mousePrevX = e.mouseY = e.mouseX = 0;
@@ -131,6 +132,8 @@ std::string dataFilePath(const Engine &e, const std::string &name, const char *e
 
 bool startup(const RunOptions &options) {
     if (engine) return false;
+    // The virtual clock starts with the program, before the engine reads it.
+    if (options.stepMs > 0) clock::useFixedStep(options.stepMs);
     engine = new Engine();
     Engine &e = *engine;
     e.options = options;
@@ -152,6 +155,8 @@ void shutdown() {
     Engine &e = *engine;
     e.running = false;
     const bool hasContext = platform::makeCurrent(e.window, e.glContext);
+    // The script ends with the engine, also when it waits in the lock step.
+    if (ScriptRunner *runner = e.table.runner.instance.get()) stopScript(*runner);
     destroyAll(e);
     if (hasContext && ext.glDeleteProgramsARB) {
         for (int32_t *program : {&e.specularProgram, &e.dot3Program, &e.embossProgram}) {

@@ -55,6 +55,7 @@ struct RunOptions {
     std::string dataFolder;  // empty: the program folder's "Data/"
     bool batch = false;      // message boxes to standard error, never waiting
     int32_t frameLimit = 0;  // clear `running` after this many rendered frames; 0 never
+    double stepMs = 0;       // > 0: the virtual clock advancing this much per frame, in lock step
 };
 
 struct Engine {
@@ -143,6 +144,7 @@ struct Engine {
     RunOptions options;        // command line
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
+    uint32_t randomState;      // the main thread's random generator (core/random.h)
 };
 
 // The process-wide engine, null before start-up and after shutdown.

@@ -1,20 +1,30 @@
 // The screen fade. Main thread.
 #include "core/fade.h"
 
+#include "core/clock.h"
 #include "core/engine.h"
 #include "core/gl.h"
 
 namespace tessary {
 
+namespace {
+
+// A step needs more than 10 ms past the next step tick.
+constexpr int32_t stepSpacing = 11;
+
+}  // namespace
+
 void fadeCommand(Engine &e, const float args[5]) {
     FadeState &fade = e.fade;
+    const auto now = static_cast<uint32_t>(e.now);
     if (!fade.active) {
-        fade = {{args[0], args[1], args[2], args[3]}, 0, args[4], true};
+        // The first further "fade" steps at once, as it did when ticks counted from boot.
+        fade = {{args[0], args[1], args[2], args[3]}, static_cast<int32_t>(clock::later(now, -stepSpacing)), args[4], true};
         return;
     }
-    if (static_cast<int64_t>(e.now) <= static_cast<int64_t>(fade.nextStepTick) + 10) return;
+    if (clock::elapsed(static_cast<uint32_t>(fade.nextStepTick), now) <= 10) return;
     fade.color[3] += fade.step;
-    fade.nextStepTick = e.now + 10;
+    fade.nextStepTick = static_cast<int32_t>(clock::later(now, 10));
     if (fade.color[3] <= 0 || fade.color[3] >= 1) fade.active = false;
 }
 

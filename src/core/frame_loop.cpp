@@ -11,6 +11,7 @@
 #include "effects/blur.h"
 #include "effects/flare.h"
 #include "effects/glow.h"
+#include "effects/particles.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -33,7 +34,6 @@ void renderTexgfxTargets(Engine &) {}
 void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void drawParticles(Engine &) {}
 void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
@@ -166,6 +166,14 @@ void drawStereoView(Engine &e, int viewportX, int halfWidth, float eyeOffset, fl
     drawScene(e);
 }
 
+// The mono frame draws into the whole window, and picking unprojects through it.
+void useWholeWindow(Engine &e) {
+    glViewport(0, 0, e.windowWidth, e.windowHeight);
+    e.viewport[0] = e.viewport[1] = 0;
+    e.viewport[2] = e.windowWidth;
+    e.viewport[3] = e.windowHeight;
+}
+
 }  // namespace
 
 void loadViewTransform(const Engine &e, float eyeOffset, float eyeAngle) {
@@ -187,7 +195,7 @@ void runLoop(Engine &e) {
         } else if (e.stereo) {
             drawStereoFrame(e);
         } else {
-            glViewport(0, 0, e.windowWidth, e.windowHeight);
+            useWholeWindow(e);
             if (prepareFrame(e)) {
                 drawScene(e);
                 finishFrame(e);
@@ -197,6 +205,8 @@ void runLoop(Engine &e) {
 }
 
 bool prepareFrame(Engine &e) {
+    // Lock step: the script has issued every command of this frame before the poll.
+    if (clock::fixedStep()) clock::waitForScripts();
     e.now = static_cast<int32_t>(clock::now());
     e.trianglesDrawn = 0;
     // Script commands enter here, between frames, never during drawing.
@@ -205,8 +215,8 @@ bool prepareFrame(Engine &e) {
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
     runFrameUpdates(e);
-    // Pacing: wait while the frame delay has not passed.
-    if (static_cast<int64_t>(e.lastFrameTick) + e.frameDelay > e.now) {
+    // Pacing: wait while the frame delay has not passed; the fixed step draws at once.
+    if (!clock::fixedStep() && !frameDue(e)) {
         platform::sleep(10);
         return false;
     }
@@ -244,6 +254,7 @@ void finishFrame(Engine &e) {
     // Our --frames option: end the run after that many rendered frames.
     e.framesRendered += 1;
     if (e.options.frameLimit > 0 && e.framesRendered >= e.options.frameLimit) e.running = false;
+    clock::advanceFrame();
 }
 
 void drawStereoFrame(Engine &e) {

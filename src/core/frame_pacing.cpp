@@ -4,13 +4,23 @@
 #include <cmath>
 #include <limits>
 
+#include "core/clock.h"
 #include "core/engine.h"
 
 namespace tessary {
 
+namespace {
+
+// Ticks wrap: every comparison is made on their wrapped difference.
+int32_t since(int32_t from, int32_t to) { return clock::elapsed(static_cast<uint32_t>(from), static_cast<uint32_t>(to)); }
+
+}  // namespace
+
+bool frameDue(const Engine &e) { return e.frameDelay <= 0 || since(e.lastFrameTick, e.now) >= e.frameDelay; }
+
 void countFrame(Engine &e) {
     e.frameCounter += 1;
-    if (static_cast<int64_t>(e.now) > static_cast<int64_t>(e.lastSecondTick) + 1000) {
+    if (since(e.lastSecondTick, e.now) > 1000) {
         e.fps = e.frameCounter - 1;
         e.frameCounter = 0;
         e.lastSecondTick = e.now;
@@ -29,8 +39,7 @@ void paceFrame(Engine &e) {
         e.frameDelay = 0;
         return;
     }
-    const auto interval = static_cast<int32_t>(static_cast<uint32_t>(e.now) - static_cast<uint32_t>(e.lastFrameTick));
-    const int32_t rate = instantaneousRate(interval);
+    const int32_t rate = instantaneousRate(since(e.lastFrameTick, e.now));
     if (rate < e.wantFps && e.frameDelay > 0)
         e.frameDelay -= 1;
     else if (rate > e.wantFps)

@@ -7,6 +7,8 @@ namespace tessary {
 
 struct Engine;
 
+// True when the frame delay has passed since the last paced frame (always without a delay).
+bool frameDue(const Engine &engine);
 // Counts the frame and, once a second has passed, publishes the frame rate.
 void countFrame(Engine &engine);
 // Adapts frameDelay by one millisecond towards the wanted rate.

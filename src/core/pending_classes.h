@@ -20,9 +20,6 @@ struct cFluide {
 struct cTexgfx {
     bool active = false;
 };
-struct cParticle {
-    bool active = false;
-};
 struct cSkybox {
     bool active = false;
 };

@@ -62,6 +62,8 @@ void postClose(Window *window);  // any thread: as if the close button was press
 // Title and text. A modal dialog when a display can show it and batch mode is off,
 // otherwise one line "title: text" on standard error, returning at once. Any thread.
 void messageBox(const char *title, const char *text);
+// True when messageBox shows a dialog that waits for the user. Any thread.
+bool dialogsWait();
 
 uint32_t tick();  // milliseconds since system start, wrapping at 2^32
 void sleep(uint32_t milliseconds);

@@ -1,5 +1,5 @@
 // Platform layer on SDL2: windows, GL contexts, messages, dialogs, time, threads, files.
-// Main thread, except postQuit, postClose, messageBox, tick and sleep (any thread).
+// Main thread, except postQuit, postClose, messageBox, dialogsWait, tick and sleep (any thread).
 // Owns nothing beyond the SDL objects it hands out.
 #include "platform/platform.h"
 
@@ -245,6 +245,8 @@ void messageBox(const char *title, const char *text) {
         SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title, text, nullptr) != 0)
         std::fprintf(stderr, "%s: %s\n", title, text);
 }
+
+bool dialogsWait() { return !batch && canShowDialogs; }
 
 uint32_t tick() {
     timespec now;

@@ -30,8 +30,8 @@ void loadFont(Engine &engine) {
     platform::makeCurrent(engine.window, engine.glContext);
     const bool wasRunning = engine.running;
     engine.running = false;
-    // Only the font's own entry is freed: with the image missing, fontTexture 0 may name
-    // another texture that took entry 0.
+    // Only the font's own entry is freed: "swaptex" may have moved another texture's name
+    // onto its index.
     const TextureEntry &old = engine.textures[engine.fontTexture];
     if (old.loaded && std::strcmp(old.name, "FONT") == 0) {
         freeTexture(engine, engine.fontTexture);

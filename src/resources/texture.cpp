@@ -53,8 +53,11 @@ constexpr const char *skyboxSuffixes[6] = {"_top", "_bottom", "_left", "_right",
 
 void makeCurrent(const Engine &engine) { platform::makeCurrent(engine.window, engine.glContext); }
 
+// Index 0 reads as "no texture" everywhere, so no texture is ever placed there.
+constexpr int firstIndex = 1;
+
 int firstFreeEntry(const Engine &engine) {
-    for (int i = 0; i < textureTableSize; ++i)
+    for (int i = firstIndex; i < textureTableSize; ++i)
         if (!engine.textures[i].loaded) return i;
     return -1;
 }
@@ -262,7 +265,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
     if (found >= 0) return found;
     // The pair must sit in two adjacent free entries: readers address the inverse as i + 1.
     int index = -1;
-    for (int i = 0; i + 1 < textureTableSize && index < 0; ++i)
+    for (int i = firstIndex; i + 1 < textureTableSize && index < 0; ++i)
         if (!engine.textures[i].loaded && !engine.textures[i + 1].loaded) index = i;
     if (index < 0 || name.size() >= sizeof engine.textures[index].name) return 0;
     Image image;
@@ -293,6 +296,11 @@ int loadSkyboxFaces(Engine &engine, const std::string &name) {
         if (suffix == skyboxSuffixes[0]) top = index;
     }
     return top;
+}
+
+GLuint glTexture(const Engine &engine, int index) {
+    if (index <= 0 || index >= textureTableSize || !engine.textures[index].loaded) return 0;
+    return engine.textures[index].glName;
 }
 
 void freeTexture(Engine &engine, int index) {

@@ -34,6 +34,10 @@ int loadBumpPair(Engine &engine, const std::string &name);
 // Loads the sky-box faces NAME_top, _bottom, _left, _right, _back, _front; the top face's index.
 int loadSkyboxFaces(Engine &engine, const std::string &name);
 
+// The GL name of a texture index; 0 (no texture) for index 0 and for an index whose entry is
+// not loaded.
+GLuint glTexture(const Engine &engine, int index);
+
 // Deletes the entry's GL texture when it has one and is loaded, and clears the entry.
 // Indices above 254 are ignored.
 void freeTexture(Engine &engine, int index);

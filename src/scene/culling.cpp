@@ -28,14 +28,15 @@ uint8_t insideMask(const float (&frustum)[6][4], const Vec3 &p) {
     return mask;
 }
 
-// The eye in the object's coordinates: the transposed rotation of its matrix applied to
-// the eye's offset from the object's origin.
-Vec3 eyeInObject(const Engine &e, const cObject &object) {
-    const float *m = object.matrix;
-    const float dx = -e.cameraTranslation.x - m[12];
-    const float dy = -e.cameraTranslation.y - m[13];
-    const float dz = -e.cameraTranslation.z - m[14];
-    return {m[0] * dx + m[1] * dy + m[2] * dz, m[4] * dx + m[5] * dy + m[6] * dz, m[8] * dx + m[9] * dy + m[10] * dz};
+// The eye in the object's coordinates, from the placement the object is drawn with: the
+// current modelview (the view, a fixed object's placement, the object's position and
+// rotation). It maps object to eye coordinates by a rotation R and a translation t, so the
+// eye, at the origin of eye coordinates, lies at -R^T t.
+Vec3 eyeInObject() {
+    float m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    return {-(m[0] * m[12] + m[1] * m[13] + m[2] * m[14]), -(m[4] * m[12] + m[5] * m[13] + m[6] * m[14]),
+            -(m[8] * m[12] + m[9] * m[13] + m[10] * m[14])};
 }
 
 void drawEverything(MeshGroup &group) {
@@ -106,7 +107,7 @@ bool boxInFrustum(const Engine &e, const CornerBox &box) {
 }
 
 void updateVisibility(Engine &e, cObject &object) {
-    const Vec3 eye = eyeInObject(e, object);
+    const Vec3 eye = eyeInObject();
     if (object.cullTest) {
         extractFrustum(e);
         object.visible = boxInFrustum(e, object.localBox);

@@ -9,20 +9,24 @@ namespace tessary {
 
 namespace {
 
-// Light numbers follow the light count at creation, which after deletions of lower slots
-// can pass GL_LIGHT7. Such a light drives the lowest GL light no other light uses.
+// True when a light other than the one in `slot` drives the GL light.
+bool drivenByAnother(const Engine &e, int slot, GLenum glLight) {
+    for (int i = 0; i < e.table.lights.capacity; ++i) {
+        const cLight *other = e.table.lights.at(i);
+        if (i != slot && other && other->glLight == glLight) return true;
+    }
+    return false;
+}
+
+// Light numbers follow the light count at creation. After deletions of lower slots that
+// number can pass GL_LIGHT7 or belong to a light that still exists; such a light drives the
+// lowest GL light that no other light drives, so that no two lights ever share one.
 GLenum chooseGLLight(const Engine &e, int slot) {
     const GLenum numbered = GL_LIGHT0 + e.table.lights.count;
-    if (numbered <= GL_LIGHT7) return numbered;
-    for (GLenum candidate = GL_LIGHT0; candidate <= GL_LIGHT7; ++candidate) {
-        bool used = false;
-        for (int i = 0; i < e.table.lights.capacity; ++i) {
-            const cLight *other = e.table.lights.at(i);
-            used = used || (i != slot && other && other->glLight == candidate);
-        }
-        if (!used) return candidate;
-    }
-    return GL_LIGHT7;
+    if (numbered <= GL_LIGHT7 && !drivenByAnother(e, slot, numbered)) return numbered;
+    for (GLenum candidate = GL_LIGHT0; candidate <= GL_LIGHT7; ++candidate)
+        if (!drivenByAnother(e, slot, candidate)) return candidate;
+    return GL_LIGHT7;  // unreachable: eight slots, eight GL lights
 }
 
 void setColor(const cLight &light, float *stored, GLenum parameter, const float *a) {

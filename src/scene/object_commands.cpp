@@ -164,6 +164,8 @@ constexpr ObjectCommand objectCommands[] = {
     {"active", [](Engine &, cObject &o, const float *a) {
          refreshBuffers(o, 0);
          o.active = toInt(a[0]) != 0;
+         // Visibility ran last for whatever the view was then, or never: run it again.
+         o.update = true;
      }},
     {"update", [](Engine &, cObject &o, const float *) { o.update = true; }},
     {"diffuse", setEveryColor<&FaceSet::diffuse>},

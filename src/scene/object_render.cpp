@@ -6,6 +6,7 @@
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
+#include "resources/texture.h"
 #include "scene/culling.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -13,12 +14,6 @@
 namespace tessary {
 
 namespace {
-
-// The GL name of a texture index, 0 when the entry is not loaded.
-GLuint glTexture(const Engine &e, int index) {
-    if (index <= 0 || index >= textureTableSize || !e.textures[index].loaded) return 0;
-    return e.textures[index].glName;
-}
 
 // Source and destination factors of a group's blend mode.
 void blendFunctionFor(int blendMode) {

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "core/clock.h"
 #include "platform/platform.h"
 #include "script/conversions.h"
 
@@ -13,11 +14,15 @@ namespace {
 
 constexpr uint32_t waitStep = 10;  // milliseconds between looks at a slot
 
-// Sleeps until the slot is done; false when running was cleared first.
-bool waitUntilDone(const CommandSlot &slot, const std::atomic<bool> &running) {
+// Waits until the slot is done; false when running was cleared first. In lock step the main
+// thread completes slots only while this thread waits for a frame, so it looks once a frame.
+bool waitUntilDone(const CommandRing &ring, const CommandSlot &slot, const std::atomic<bool> &running) {
     while (slot.kind.load(std::memory_order_acquire) != commandDone) {
         if (!running.load(std::memory_order_relaxed)) return false;
-        platform::sleep(waitStep);
+        if (ring.lockStep)
+            clock::waitForFrame();
+        else
+            platform::sleep(waitStep);
     }
     return true;
 }
@@ -34,14 +39,14 @@ void resetRing(CommandRing &ring) {
 
 int32_t postCommand(CommandRing &ring, const CommandSlot &command, bool wait, const std::atomic<bool> &running) {
     CommandSlot &slot = ring.slots[ring.writePosition];
-    if (!waitUntilDone(slot, running)) return 0;
+    if (!waitUntilDone(ring, slot, running)) return 0;
     std::memcpy(slot.name, command.name, sizeof slot.name);
     std::memcpy(slot.args, command.args, sizeof slot.args);
     // The name and arguments must be visible before the main thread sees the slot pending.
     slot.kind.store(command.kind.load(std::memory_order_relaxed), std::memory_order_release);
     int32_t result = 0;
     if (wait) {
-        if (!waitUntilDone(slot, running)) return 0;
+        if (!waitUntilDone(ring, slot, running)) return 0;
         result = truncateToInt(slot.args[0]);
     }
     ring.writePosition = nextPosition(ring.writePosition);

@@ -25,15 +25,16 @@ struct CommandRing {
     std::array<CommandSlot, commandRingSize> slots;
     int32_t writePosition = 0;  // next slot to post into; script thread only
     int32_t readPosition = 0;   // next slot to execute; main thread only
+    bool lockStep = false;      // the script side waits frame by frame (fixed step); set before it starts
 };
 
 // Both positions 0, every slot done. Only while no thread posts or polls.
 void resetRing(CommandRing &ring);
 
 // Script thread. Copies command (its kind, name and arguments) into the next slot, waiting in
-// steps of 10 ms while that slot is still pending. With wait, also waits until the main
-// thread has executed it and returns its result, else 0. Gives up, returning 0, once
-// `running` is clear.
+// steps of 10 ms (in lock step: frame by frame) while that slot is still pending. With wait,
+// also waits until the main thread has executed it and returns its result, else 0. Gives up,
+// returning 0, once `running` is clear.
 int32_t postCommand(CommandRing &ring, const CommandSlot &command, bool wait, const std::atomic<bool> &running);
 
 // Main thread. The command at the read position when one is pending, else null.

@@ -2,6 +2,7 @@
 // its call frames and the values kept for the callers of the calls in progress.
 #include "script/interpreter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/random.h"
 #include "platform/platform.h"
 #include "script/conversions.h"
 
@@ -18,12 +20,6 @@ namespace tessary {
 namespace {
 
 constexpr const char *engineTitle = "Tessary Engine 2.02";
-
-// The script thread's own pseudo-random generator: integers 0 .. 32767.
-int32_t nextRandom(uint32_t &state) {
-    state = state * 214013u + 2531011u;
-    return static_cast<int32_t>((state >> 16) & 0x7fff);
-}
 
 // low + (r remainder (high - low + 1)), the remainder with the sign of r; an empty span
 // (high one below low) gives low.
@@ -57,20 +53,34 @@ float mathFunction(Opcode op, float value) {
     }
 }
 
-void showPrint(float value) {
+// A print's message box. One that waits for the user takes the script out of the lock step
+// meanwhile, so that frames go on; it comes back at the start of the next frame.
+void showPrint(const ScriptSession &session, const std::string &text) {
+    const bool leaves = session.ring.lockStep && platform::dialogsWait();
+    if (leaves) clock::leaveLockStep();
+    platform::messageBox(engineTitle, text.c_str());
+    if (leaves) {
+        clock::joinLockStep();
+        clock::waitForFrame();
+    }
+}
+
+std::string printedNumber(float value) {
     char text[96];
     std::snprintf(text, sizeof text, "script print: %f", static_cast<double>(value));
-    platform::messageBox(engineTitle, text);
+    return text;
 }
 
-void showPrintText(const ScriptSymbol *symbol) {
-    const std::string text = std::string("script print: ") + symbol->name.get();
-    platform::messageBox(engineTitle, text.c_str());
-}
-
-void sleepScript(float milliseconds) {
-    const int32_t ms = truncateToInt(milliseconds);
-    platform::sleep(ms > 0 ? static_cast<uint32_t>(ms) : 0u);
+// On the wall clock a sleep of the thread; in lock step, frames until the engine clock has
+// reached the time to wake.
+void sleepScript(const ScriptSession &session, float milliseconds) {
+    const int32_t ms = std::max(truncateToInt(milliseconds), 0);
+    if (!session.ring.lockStep) {
+        platform::sleep(static_cast<uint32_t>(ms));
+        return;
+    }
+    const double wake = clock::nowExact() + ms;
+    while (clock::nowExact() < wake && session.runFlag.load(std::memory_order_relaxed)) clock::waitForFrame();
 }
 
 // Builds the command of a scene statement from its five operands and posts it.
@@ -104,6 +114,15 @@ void runScript(ScriptSession &session) {
     size_t savedTop = 0;
     std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
     const Instruction *const start = code.instructions.data();
+    // Every loop round and call passes here: the lock step's pause, then the run flag.
+    int64_t stepsLeft = stepsBetweenPauses;
+    const auto goOn = [&] {
+        if (--stepsLeft == 0) {
+            stepsLeft = stepsBetweenPauses;
+            if (session.ring.lockStep) clock::waitForFrame();
+        }
+        return runFlag.load(std::memory_order_relaxed);
+    };
 
     // One handler per opcode, in Opcode order (the lines follow the enum's). Each ends by
     // jumping straight to the handler of the next instruction: threaded dispatch, one indirect
@@ -225,7 +244,7 @@ decrementVariable:
     *in->result = *in->cell -= 1.0f;
     goto *handlers[(++in)->op];
 random:
-    *in->result = static_cast<float>(nextRandom(randomState)) / 32767.0f;
+    *in->result = static_cast<float>(nextRandom(randomState)) / randomMax;
     goto *handlers[(++in)->op];
 randomRange:
     *in->result = randomInRange(randomState, *in->left, *in->right);
@@ -234,7 +253,7 @@ time:
     *in->result = static_cast<float>(clock::nowExact());
     goto *handlers[(++in)->op];
 jump:
-    if (!runFlag.load(std::memory_order_relaxed)) return;
+    if (!goOn()) return;
     in = start + in->target;
     goto *handlers[in->op];
 jumpIfZero:
@@ -280,11 +299,11 @@ jumpIfGreaterEqual:
 jumpIfLessEqual:
     if (!(*in->result = *in->left <= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
 loopAgain:
-    if (!runFlag.load(std::memory_order_relaxed)) return;
+    if (!goOn()) return;
     in = start + in->target;
     goto *handlers[in->op];
 call: {
-    if (!runFlag.load(std::memory_order_relaxed)) return;
+    if (!goOn()) return;
     if (in->target < 0) {
         // Not a defined function: the call yields 0.
         *in->result = 0.0f;
@@ -339,15 +358,15 @@ end:
     return;
 print:
     if (!runFlag.load(std::memory_order_relaxed)) return;
-    showPrint(*in->left);
+    showPrint(session, printedNumber(*in->left));
     goto *handlers[(++in)->op];
 printText:
     if (!runFlag.load(std::memory_order_relaxed)) return;
-    showPrintText(in->node->symbol);
+    showPrint(session, std::string("script print: ") + in->node->symbol->name.get());
     goto *handlers[(++in)->op];
 sleep:
     if (!runFlag.load(std::memory_order_relaxed)) return;
-    sleepScript(*in->left);
+    sleepScript(session, *in->left);
     goto *handlers[(++in)->op];
 exit:
     if (!runFlag.load(std::memory_order_relaxed)) return;

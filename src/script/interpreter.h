@@ -27,6 +27,10 @@ struct ScriptSession {
 // Deepest nesting of function calls; a call beyond it stops the script with a message.
 constexpr int32_t maxCallDepth = 10000;
 
+// In lock step, a script that runs this many loop rounds and calls without blocking pauses
+// until the next frame, so that frames advance at the same points on every run.
+constexpr int64_t stepsBetweenPauses = 1000000;
+
 // Runs the session's code from the start until it ends, returns from the top level, calls
 // too deep, or the run flag is cleared. An exit statement ends the process.
 void runScript(ScriptSession &session);

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "core/clock.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "platform/platform.h"
@@ -13,11 +14,12 @@ namespace tessary {
 
 namespace {
 
-// The script thread: runs the script once and lets go of the session.
+// The script thread: runs the script once, leaves the lock step and lets go of the session.
 int runScriptThread(void *argument) {
     const std::unique_ptr<std::shared_ptr<ScriptSession>> session(static_cast<std::shared_ptr<ScriptSession> *>(argument));
     runScript(**session);
     (*session)->runFlag.store(false);
+    if ((*session)->ring.lockStep) clock::leaveLockStep();
     return 1;
 }
 
@@ -26,13 +28,13 @@ int runScriptThread(void *argument) {
 void startScript(Engine &engine) {
     auto &slot = engine.table.runner.instance;
     if (slot) {
-        if (slot->session) slot->session->runFlag.store(false);
+        stopScript(*slot);
         discardRunner(*slot);
         slot.reset();
     }
     auto runner = std::make_unique<ScriptRunner>();
     runner->engine = &engine;
-    runner->nextPollTime = engine.now + runner->pollInterval;
+    runner->nextPollTime = static_cast<int32_t>(clock::later(static_cast<uint32_t>(engine.now), runner->pollInterval));
 
     // No script file: the engine runs without a script, silently.
     FILE *file = std::fopen(dataFilePath(engine, "script", "txt").c_str(), "rb");
@@ -55,11 +57,16 @@ bool launchScript(ScriptRunner &runner, ParseResult parsed) {
     session->runFlag.store(true);
     runner.session = session;
 
+    // On the fixed-step clock the script takes part in the lock step from its first
+    // instruction on, so the first frame already waits for it.
+    session->ring.lockStep = clock::fixedStep();
+    if (session->ring.lockStep) clock::joinLockStep();
     auto *handOver = new std::shared_ptr<ScriptSession>(session);
     runner.thread = platform::startThread(runScriptThread, handOver, scriptStackSize);
     if (!runner.thread) {
         delete handOver;
         session->runFlag.store(false);
+        if (session->ring.lockStep) clock::leaveLockStep();
         platform::postQuit();
         return true;
     }
@@ -68,9 +75,9 @@ bool launchScript(ScriptRunner &runner, ParseResult parsed) {
 }
 
 void pollCommands(ScriptRunner &runner) {
-    const Engine &engine = *runner.engine;
-    if (engine.now < runner.nextPollTime) return;
-    runner.nextPollTime = engine.now + runner.pollInterval;
+    const auto now = static_cast<uint32_t>(runner.engine->now);
+    if (!clock::reached(now, static_cast<uint32_t>(runner.nextPollTime))) return;
+    runner.nextPollTime = static_cast<int32_t>(clock::later(now, runner.pollInterval));
     drainCommands(runner, dispatch);
 }
 
@@ -91,6 +98,11 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
         completeCommand(session->ring, result);
         if (engine.table.runner.instance.get() != &runner) return;
     }
+}
+
+void stopScript(ScriptRunner &runner) {
+    if (runner.session) runner.session->runFlag.store(false);
+    clock::releaseScripts();
 }
 
 void discardRunner(ScriptRunner &runner) {

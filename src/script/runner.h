@@ -46,6 +46,9 @@ void pollCommands(ScriptRunner &runner);
 // stops all polling, shows a message and asks the frame loop to end. Returns at once when a
 // command discarded the runner itself.
 void drainCommands(ScriptRunner &runner, Dispatcher dispatcher);
+// Stops the runner's script: its thread ends at its next step, also when it waits in the
+// lock step.
+void stopScript(ScriptRunner &runner);
 // Discards a runner: clears its running flag and closes its thread handle without waiting.
 // The script thread runs on with the session it shares.
 void discardRunner(ScriptRunner &runner);

@@ -53,7 +53,6 @@ class BakeTest : public EngineTest {
 protected:
     void SetUp() override {
         clock::useFixedStep(20);
-        writeImage("zero", 0);  // texture index 0 means none: a texture of no use takes it
         data.write("quad.obj", gridObj(4, 40));
         data.write("square.obj", gridObj(1, 1));
         data.write("tri.obj", "v -20 -20 0\nv 20 -20 0\nv 0 20 0\nf 1 2 3\n");
@@ -61,7 +60,6 @@ protected:
     void start(bool lambert) {
         if (lambert) std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../Data/lambert.png", data.path() + "lambert.png");
         startEngine();
-        send(*e, kindLoad, "zero");
     }
     void writeImage(const char *name, uint8_t grey) {
         const Image image{std::vector<uint8_t>(64 * 64 * 3, grey), 64, 64, 3};
@@ -237,7 +235,6 @@ TEST_F(BakeTest, ALitQuadIsBrightWhereItFacesTheLampAndTheNextRunDrawsTheSame) {
     // A fresh run loads the engine mesh file and its light map (named in another case).
     shutdown();
     startEngine();
-    send(*e, kindLoad, "zero");
     quadFacingALamp("Quad");
     const std::vector<uint8_t> loaded = frame();
     int differing = 0;
@@ -269,7 +266,7 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     EXPECT_EQ(data.read("Quad_00_lite.png"), "old light map");
     EXPECT_NE(message.find(data.path() + "Quad.gfx"), std::string::npos) << message;
     EXPECT_NE(message.find(data.path() + "Quad_00_lite.png"), std::string::npos) << message;
-    const std::vector<std::string> expected = {"Quad.gfx", "Quad_00_lite.png", "quad.obj", "square.obj", "tri.obj", "zero.png"};
+    const std::vector<std::string> expected = {"Quad.gfx", "Quad_00_lite.png", "quad.obj", "square.obj", "tri.obj"};
     EXPECT_EQ(folderEntries(data.path()), expected) << "no unfinished file is left";
 
     // A light map that cannot take its place: the mesh file is written all the same.
@@ -305,7 +302,10 @@ TEST_F(BakeTest, ManyFaceSetsEmptyOnesAndAFullTextureTableBakeWithoutHarm) {
     data.write("nothing.gfx", "no mesh");
     for (const char *name : {"t1", "t2", "t3", "t4"}) writeImage(name, 9);
     start(false);
-    for (const char *name : {"t1", "t2", "t3", "t4"}) send(*e, kindLoad, name);  // 250 entries stay free
+    for (const char *name : {"t1", "t2", "t3", "t4"}) send(*e, kindLoad, name);
+    // Entry 0 means "no texture" and is never used.
+    const int freeEntries = int(std::count_if(e->textures.begin() + 1, e->textures.end(), [](const auto &t) { return !t.loaded; }));
+    ASSERT_LT(freeEntries, 254) << "fewer entries than light maps";
     send(*e, kindLoad, "nothing");  // an object without groups
     cObject &many = *e->table.objects.at(e->table.objects.create(*e));
     MeshGroup first = makeGroup({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {});  // an empty face set
@@ -329,7 +329,7 @@ TEST_F(BakeTest, ManyFaceSetsEmptyOnesAndAFullTextureTableBakeWithoutHarm) {
     EXPECT_EQ(many.groups[253].faceSets[0].lightMapCorners.size(), 0u);
     int textured = 0;
     for (const MeshGroup &group : many.groups) textured += group.faceSets.back().baseTexture != 0;
-    EXPECT_EQ(textured, 249) << "light maps 251 .. 254 found the texture table full";
+    EXPECT_EQ(textured, freeEntries - 1) << "the last light maps found the texture table full (light map 1 took one)";
     send(*e, kindDelete, "cRadio");
     EXPECT_EQ(many.groups[0].faceSets[1].bakeNumber, 0);
 }

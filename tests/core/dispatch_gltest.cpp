@@ -84,3 +84,19 @@ TEST_F(EngineTest, SelectKeyCyclesCameraPickedObjectAndOrbit) {
     windowProcedure(*e, {platform::MessageType::keyDown, uint32_t(keySelect), 0});
     EXPECT_EQ(e->focus, -1) << "orbit -> camera";
 }
+
+TEST_F(EngineTest, ThePickAfterStereoUsesTheWholeWindow) {
+    data.write("square.obj", "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n");
+    startEngine();
+    const int slot = send(*e, kindLoad, "square").result;
+    // Far enough that the edge of the screen lies beside it.
+    send(*e, 1, "position", {float(slot), 0, 0, 200});
+    send(*e, 1, "active", {float(slot), 1});
+    runFrames(1);
+    EXPECT_EQ(send(*e, kindStatus, "selection").result, slot);
+    e->stereo = true;
+    runFrames(1);
+    e->stereo = false;
+    runFrames(1);
+    EXPECT_EQ(send(*e, kindStatus, "selection").result, slot) << "the centre of the whole window";
+}

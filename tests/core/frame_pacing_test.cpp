@@ -72,3 +72,36 @@ TEST(FrameStatistics, FpsIsPublishedOncePerSecondMinusOne) {
     EXPECT_EQ(e.frameCounter, 0);
     EXPECT_EQ(e.lastSecondTick, 1001);
 }
+
+TEST(FramePacing, TicksAreComparedAcrossTheWraps) {
+    // Ticks as the engine keeps them, 32 bits that wrap: 2^31 - 6 and, 10 ms on, 2^31 + 4;
+    // 2^32 - 5 and, 10 ms on, 5.
+    constexpr int32_t before31 = std::numeric_limits<int32_t>::max() - 5;
+    constexpr int32_t after31 = std::numeric_limits<int32_t>::min() + 4;
+    constexpr int32_t before32 = -5;
+    struct Row {
+        const char *what;
+        int32_t lastTick, frameDelay, now;
+        bool due;           // with lastFrameTick = lastTick
+        bool secondPassed;  // with lastSecondTick = lastTick
+    };
+    const Row rows[] = {
+        {"10 ms passed across 2^31", before31, 10, after31, true, false},
+        {"20 ms not yet passed across 2^31", before31, 20, after31, false, false},
+        {"10 ms passed across 2^32", before32, 10, 5, true, false},
+        {"no delay: due whatever the ticks", 0, 0, std::numeric_limits<int32_t>::min() + 1, true, false},
+        {"1002 ms across 2^31", before31, 0, after31 + 992, true, true},
+        {"1001 ms across 2^32", before32, 0, 996, true, true},
+        {"1000 ms across 2^32", before32, 0, 995, true, false},
+    };
+    for (const Row &row : rows) {
+        Engine e;
+        e.lastFrameTick = e.lastSecondTick = row.lastTick;
+        e.frameDelay = row.frameDelay;
+        e.now = row.now;
+        EXPECT_EQ(frameDue(e), row.due) << row.what;
+        e.frameCounter = 5;
+        countFrame(e);
+        EXPECT_EQ(e.frameCounter == 0, row.secondPassed) << row.what;
+    }
+}

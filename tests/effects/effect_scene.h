@@ -63,10 +63,7 @@ protected:
     }
 
     // One rendered frame; the engine clock then moves on by its step.
-    void frame() {
-        runFrames(1);
-        clock::advanceFrame();
-    }
+    void frame() { runFrames(1); }
     Pixel at(int x, int y) { return presentedPixel(x, y); }
 
     int white = 0;

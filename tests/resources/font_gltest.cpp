@@ -98,18 +98,18 @@ protected:
 
 TEST_F(FontTest, LoadsTheBundledFontAndReloadsIt) {
     startEngine();
-    EXPECT_EQ(e->fontTexture, 0);
-    EXPECT_STREQ(e->textures[0].name, "FONT");
-    EXPECT_EQ(e->textures[0].width, e->textures[0].height) << "a square image";
+    EXPECT_EQ(e->fontTexture, 1) << "the first texture, in entry 1: entry 0 means no texture";
+    EXPECT_STREQ(e->textures[1].name, "FONT");
+    EXPECT_EQ(e->textures[1].width, e->textures[1].height) << "a square image";
     EXPECT_EQ(e->glyphs.size(), size_t(126 - 32 + 1)) << "characters 32..126";
     EXPECT_FALSE(e->kerning.empty());
 
     ASSERT_TRUE(writeSolidImage(data.path() + "other.png", 64, 64, 24, {1, 2, 3, 255}));
-    ASSERT_EQ(loadTexture(*e, "other", GL_REPEAT), 1);
-    const GLuint oldFont = e->textures[0].glName;
+    ASSERT_EQ(loadTexture(*e, "other", GL_REPEAT), 2);
+    const GLuint oldFont = e->textures[1].glName;
     loadFont(*e);
     EXPECT_FALSE(glIsTexture(oldFont)) << "the previous font texture is freed";
-    EXPECT_EQ(e->fontTexture, 0) << "and its entry taken again";
+    EXPECT_EQ(e->fontTexture, 1) << "and its entry taken again";
     EXPECT_EQ(e->glyphs.size(), size_t(95));
     EXPECT_TRUE(e->running) << "running is restored";
 }
@@ -120,17 +120,17 @@ TEST_F(FontTest, AMissingFontLeavesNoTablesAndOtherTexturesAlone) {
     std::filesystem::remove(data.path() + "FONT.fnt");
     loadFont(*e);
     EXPECT_EQ(e->fontTexture, 0);
-    EXPECT_FALSE(e->textures[0].loaded);
+    EXPECT_FALSE(e->textures[1].loaded);
     EXPECT_TRUE(e->glyphs.empty());
     EXPECT_TRUE(e->kerning.empty());
 
-    // Entry 0 now goes to an ordinary texture; a later "loadfont" must not free it.
+    // The font's entry now goes to an ordinary texture; a later "loadfont" must not free it.
     ASSERT_TRUE(writeSolidImage(data.path() + "wall.png", 64, 64, 24, {1, 2, 3, 255}));
-    ASSERT_EQ(loadTexture(*e, "wall", GL_REPEAT), 0);
+    ASSERT_EQ(loadTexture(*e, "wall", GL_REPEAT), 1);
     copyBundledFont(data.path());
     loadFont(*e);
-    EXPECT_STREQ(e->textures[0].name, "wall");
-    EXPECT_EQ(e->fontTexture, 1);
+    EXPECT_STREQ(e->textures[1].name, "wall");
+    EXPECT_EQ(e->fontTexture, 2);
     EXPECT_EQ(e->glyphs.size(), size_t(95));
 
     begin2D();

@@ -54,24 +54,25 @@ TEST_F(TextureTest, LoadsANameOnceIntoTheFirstFreeEntry) {
     ASSERT_TRUE(writeSolidImage(path("wall.png"), 100, 300, 24, {10, 20, 30, 255}));
     ASSERT_TRUE(writeSolidImage(path("grey.png"), 64, 64, 8, {90, 0, 0, 0}));
     startEngine();
-    ASSERT_STREQ(e->textures[0].name, "FONT") << "the font takes entry 0 at start-up";
+    ASSERT_STREQ(e->textures[1].name, "FONT") << "the font takes entry 1 at start-up";
+    EXPECT_FALSE(e->textures[0].loaded) << "entry 0 means no texture and is never handed out";
 
-    EXPECT_EQ(loadTexture(*e, "wall", GL_REPEAT), 1);
-    const TextureEntry &wall = e->textures[1];
+    EXPECT_EQ(loadTexture(*e, "wall", GL_REPEAT), 2);
+    const TextureEntry &wall = e->textures[2];
     EXPECT_STREQ(wall.name, "wall");
     EXPECT_EQ(wall.width, 64);
     EXPECT_EQ(wall.height, 256);
     EXPECT_EQ(wall.channels, 3);
-    EXPECT_EQ(parameter(1, GL_TEXTURE_WRAP_S), GL_REPEAT);
+    EXPECT_EQ(parameter(2, GL_TEXTURE_WRAP_S), GL_REPEAT);
 
     std::filesystem::remove(path("wall.png"));
-    EXPECT_EQ(loadTexture(*e, "wall", GL_CLAMP), 1) << "found by name without reading the file again";
-    EXPECT_EQ(parameter(1, GL_TEXTURE_WRAP_S), GL_REPEAT) << "the wrap is not reapplied";
+    EXPECT_EQ(loadTexture(*e, "wall", GL_CLAMP), 2) << "found by name without reading the file again";
+    EXPECT_EQ(parameter(2, GL_TEXTURE_WRAP_S), GL_REPEAT) << "the wrap is not reapplied";
     EXPECT_EQ(loadedEntries(), 2);
 
-    EXPECT_EQ(loadTexture(*e, "grey", GL_REPEAT), 2);
-    EXPECT_EQ(e->textures[2].channels, 1);
-    glBindTexture(GL_TEXTURE_2D, e->textures[2].glName);
+    EXPECT_EQ(loadTexture(*e, "grey", GL_REPEAT), 3);
+    EXPECT_EQ(e->textures[3].channels, 1);
+    glBindTexture(GL_TEXTURE_2D, e->textures[3].glName);
     GLint luminanceBits = 0, redBits = 0;
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_LUMINANCE_SIZE, &luminanceBits);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_RED_SIZE, &redBits);
@@ -96,7 +97,7 @@ TEST_F(TextureTest, FilterModeAfterStartUpAndEachTfilterValue) {
     ASSERT_TRUE(writeSolidImage(path("t.png"), 64, 64, 24, {1, 2, 3, 255}));
     startEngine();
     EXPECT_EQ(e->textureFilter, 6) << "llvmpipe filters anisotropically: the font upload used mode 6";
-    EXPECT_EQ(parameter(0, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+    EXPECT_EQ(parameter(1, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
     GLint maxAnisotropy = 0;
     glGetIntegerv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxAnisotropy);
     ASSERT_GE(maxAnisotropy, 2) << "the rows below assume anisotropic filtering";
@@ -230,10 +231,10 @@ TEST_F(TextureTest, ACubeMapWithAMissingFaceAnswersZeroAndRestoresTheFilter) {
 TEST_F(TextureTest, BumpPairHoldsTheHeightsAndTheirInverseAtHalfScale) {
     ASSERT_TRUE(writeSolidImage(path("rock_BUMP.png"), 64, 64, 8, {200, 0, 0, 0}));
     startEngine();
-    e->textures[2].loaded = true;  // entry 1 is free but 2 is not: the pair goes to 3 and 4
+    e->textures[3].loaded = true;  // entry 2 is free but 3 is not: the pair goes to 4 and 5
     const int index = loadBumpPair(*e, "rock_BUMP");
-    ASSERT_EQ(index, 3);
-    EXPECT_EQ(loadBumpPair(*e, "rock_BUMP"), 3) << "found by name";
+    ASSERT_EQ(index, 4);
+    EXPECT_EQ(loadBumpPair(*e, "rock_BUMP"), 4) << "found by name";
     uint8_t heights[2] = {};
     for (int half = 0; half < 2; ++half) {
         const TextureEntry &entry = e->textures[index + half];
@@ -250,7 +251,7 @@ TEST_F(TextureTest, BumpPairHoldsTheHeightsAndTheirInverseAtHalfScale) {
     GLfloat scale = 0;
     glGetFloatv(GL_RED_SCALE, &scale);
     EXPECT_EQ(scale, 1.0f) << "the transfer scale is reset";
-    e->textures[2].loaded = false;
+    e->textures[3].loaded = false;
 }
 
 TEST_F(TextureTest, RenderTargetsAndBufferTextures) {
@@ -275,21 +276,21 @@ TEST_F(TextureTest, RenderTargetsAndBufferTextures) {
 
     std::vector<uint8_t> pixels(32 * 16 * 3, 77);
     const int buffer = createBufferTexture(*e, pixels.data(), 32, 16, GL_CLAMP_TO_EDGE);
-    EXPECT_EQ(buffer, 1);
-    EXPECT_STREQ(e->textures[1].name, "BUF1");
-    EXPECT_EQ(e->textures[1].channels, 3);
-    EXPECT_EQ(e->textures[1].width, 32);
-    EXPECT_EQ(e->textures[1].height, 16);
+    EXPECT_EQ(buffer, 2) << "the first free entry after the font's";
+    EXPECT_STREQ(e->textures[2].name, "BUF2");
+    EXPECT_EQ(e->textures[2].channels, 3);
+    EXPECT_EQ(e->textures[2].width, 32);
+    EXPECT_EQ(e->textures[2].height, 16);
 }
 
 TEST_F(TextureTest, SkyboxFacesLoadInOrderWithEdgeClamping) {
     for (const char *face : {"_top", "_bottom", "_left", "_right", "_back", "_front"})
         ASSERT_TRUE(writeSolidImage(path(std::string("sky") + face + ".png"), 64, 64, 24, {1, 2, 3, 255}));
     startEngine();
-    EXPECT_EQ(loadSkyboxFaces(*e, "sky"), 1);
-    EXPECT_STREQ(e->textures[1].name, "sky_top");
-    EXPECT_STREQ(e->textures[6].name, "sky_front");
-    EXPECT_EQ(parameter(6, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
-    EXPECT_EQ(loadSkyboxFaces(*e, "sky"), 1) << "loaded faces are reused";
+    EXPECT_EQ(loadSkyboxFaces(*e, "sky"), 2);
+    EXPECT_STREQ(e->textures[2].name, "sky_top");
+    EXPECT_STREQ(e->textures[7].name, "sky_front");
+    EXPECT_EQ(parameter(7, GL_TEXTURE_WRAP_T), GL_CLAMP_TO_EDGE);
+    EXPECT_EQ(loadSkyboxFaces(*e, "sky"), 2) << "loaded faces are reused";
     EXPECT_EQ(loadSkyboxFaces(*e, "nosky"), 0);
 }

@@ -23,14 +23,45 @@ TEST_F(EngineTest, LightNumbersFollowTheCountAtCreation) {
     EXPECT_EQ(send(*e, kindNew, "cLight", {-1}).result, 0) << "the first empty slot";
     EXPECT_EQ(light(*e, 0).glLight, GLenum(GL_LIGHT2)) << "the light count was 2";
 
-    // Fill all eight, then recreate slot 0: the rule would give GL_LIGHT8.
+    // Fill all eight: slot 2 would be numbered GL_LIGHT2, which slot 0 drives; it takes the
+    // lowest free one. Then recreate slot 0: the rule would give GL_LIGHT8.
     for (int i = 2; i < 8; ++i) send(*e, kindNew, "cLight", {-1});
+    EXPECT_EQ(light(*e, 2).glLight, GLenum(GL_LIGHT0));
     EXPECT_EQ(send(*e, kindNew, "cLight", {-1}).result, -1) << "all eight exist";
     send(*e, kindDelete, "cLight", {0});
     EXPECT_EQ(send(*e, kindNew, "cLight", {-1}).result, 0);
-    EXPECT_EQ(light(*e, 0).glLight, GLenum(GL_LIGHT0)) << "beyond GL_LIGHT7: the GL light nobody drives";
-    for (int i = 1; i < 8; ++i)
-        EXPECT_NE(light(*e, i).glLight, GLenum(GL_LIGHT0)) << i;
+    EXPECT_EQ(light(*e, 0).glLight, GLenum(GL_LIGHT2)) << "beyond GL_LIGHT7: the GL light nobody drives";
+    for (int i = 0; i < 8; ++i)
+        for (int j = i + 1; j < 8; ++j) EXPECT_NE(light(*e, i).glLight, light(*e, j).glLight) << i << " " << j;
+}
+
+TEST_F(EngineTest, NoTwoLightsShareAGLLight) {
+    data.write("square.obj", "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n");
+    startEngine();
+    const float square = float(send(*e, kindLoad, "square").result);
+    send(*e, 1, "position", {square, 0, 0, 40});
+    send(*e, 1, "diffuse", {square, 1, 1, 1});
+    send(*e, 1, "lighted", {square, 1});
+    send(*e, 1, "active", {square, 1});
+    // a = new cLight(-1); x = new cLight(-1); delete cLight(a); c = new cLight(-1); d = new cLight(-1);
+    const float a = float(send(*e, kindNew, "cLight", {-1}).result);
+    send(*e, kindNew, "cLight", {-1});
+    send(*e, kindDelete, "cLight", {a});
+    const float c = float(send(*e, kindNew, "cLight", {-1}).result);
+    send(*e, 6, "diffuse", {c, 1, 0, 0});
+    send(*e, 6, "position", {c, 0, 0, -1000});
+    send(*e, 6, "active", {c, 1});
+    const float d = float(send(*e, kindNew, "cLight", {-1}).result);
+    EXPECT_NE(light(*e, int(c)).glLight, light(*e, int(d)).glLight);
+    EXPECT_TRUE(glIsEnabled(light(*e, int(c)).glLight)) << "creating d leaves c's GL light on";
+    EXPECT_EQ(send(*e, kindStatus, "cLight", {c}).result, 1);
+    send(*e, 6, "diffuse", {d, 0, 1, 0});
+    send(*e, 6, "position", {d, 0, 0, -1000});
+    send(*e, 6, "active", {d, 1});
+    runFrames(1);
+    const auto lit = presentedPixel(600, 400);
+    EXPECT_GT(lit[0], 200) << "c's red light still shines";
+    EXPECT_GT(lit[1], 200) << "and d's green one beside it";
 }
 
 TEST_F(EngineTest, LightCommands) {

@@ -26,9 +26,6 @@ std::string squareObj(float half) {
 
 class RenderTest : public EngineTest {
 protected:
-    // Texture index 0 means "no texture": the font image takes it, as in a real data folder.
-    void SetUp() override { writeSolidImage(data.path() + "FONT.png", 64, 64, 8, {0, 0, 0, 255}); }
-
     // Loads an object and shows it at script z, white and unlit.
     int show(const char *name, float z) {
         const int slot = send(*e, kindLoad, name).result;
@@ -230,4 +227,41 @@ TEST_F(RenderTest, FogBlendsDistantObjectsIntoTheFogColour) {
     expectColour(centre(), 128, 0, 127, "halfway into the fog");
     objectCommand(slot, "fog", {0});
     expectColour(centre(), 255, 0, 0, "an object out of the fog");
+}
+
+TEST_F(RenderTest, TheFirstTextureOfAFolderWithoutAFontIsDrawn) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    ASSERT_EQ(e->fontTexture, 0) << "no font in the folder";
+    const int slot = show("square", 40);
+    const int red = texture("red", {255, 0, 0, 255});
+    EXPECT_NE(red, 0) << "index 0 means no texture";
+    objectCommand(slot, "texture", {float(red)});
+    expectColour(centre(), 255, 0, 0, "the white square takes the texture's colour");
+}
+
+TEST_F(RenderTest, FixedObjectsStayDrawnWhereverTheCameraGoes) {
+    // Fixed 1 keeps the object's offset from the eye, fixed 2 places it in eye coordinates:
+    // either way the square stays in front of the camera, facing it.
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("square", 100);
+    objectCommand(slot, "diffuse", {1, 0, 0});
+    struct Row {
+        float fixedMode;
+        float position[3], rotation[3];
+    };
+    const Row rows[] = {
+        {1, {0, 0, 300}, {0, 0, 0}},
+        {1, {-200, 50, -400}, {0, 0, 0}},
+        {2, {0, 0, 300}, {0, 0, 0}},
+        {2, {-200, 50, -400}, {20, 120, 0}},
+    };
+    for (const Row &row : rows) {
+        objectCommand(slot, "fixed", {row.fixedMode});
+        send(*e, kindScene, "position", {row.position[0], row.position[1], row.position[2]});
+        send(*e, kindScene, "rotation", {row.rotation[0], row.rotation[1], row.rotation[2]});
+        expectColour(centre(), 255, 0, 0, ("fixed " + std::to_string(int(row.fixedMode))).c_str());
+    }
 }

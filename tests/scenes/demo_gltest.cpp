@@ -1,4 +1,5 @@
-// The bundled demo runs cleanly in batch mode and saves a screenshot of its scene.
+// The bundled demo runs cleanly in batch mode and saves a screenshot of its scene, on the
+// fixed-step clock so that the screenshot falls on the same frame on every run.
 #include <filesystem>
 
 #include "gl_fixture.h"
@@ -12,7 +13,7 @@ TEST(Demo, RunsAndShowsItsScene) {
         if (entry.path().filename().string().rfind("screen", 0) != 0)
             std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
     std::string output;
-    EXPECT_EQ(runProgram("--batch --frames 300 --data " + data.path(), output), 0);
+    EXPECT_EQ(runProgram("--batch --step 16.667 --frames 300 --data " + data.path(), output), 0);
     EXPECT_EQ(output, "") << "no message of any kind";
     const std::string shot = data.path() + "screen1.png";
     ASSERT_TRUE(std::filesystem::exists(shot));

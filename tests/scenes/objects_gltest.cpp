@@ -51,3 +51,31 @@ TEST(ObjectScripts, CommandsPlaceColourAndTurnAnObject) {
     expectCentre(data.path() + "screen4.png", 255, 0, 255, "blend mode 6 adds the set's colour");
     expectCentre(data.path() + "screen5.png", 255, 0, 255, "x_array with equal bounds");
 }
+
+TEST(ObjectScripts, AnObjectSwitchedOnIsDrawnForTheViewOfThatFrame) {
+    TempFolder data;
+    data.write("square.obj", square);
+    data.write("script.txt",
+               "scene color (0, 0, 1);\n"
+               "scene position (0, 0, -150);\n"     // the camera in front of the square at 0
+               "h = load(\"square\");\n"
+               "object h diffuse (1, 0, 0);\n"
+               "object h active 1;\n"               // a later poll than the load: nothing moved
+               "sleep 100; scene save;\n"
+               "scene position (0, 0, 150);\n"      // behind it, looking back: its back culled
+               "scene rotation (0, 180, 0);\n"
+               "sleep 100; scene save;\n"
+               "object h active 0;\n"
+               "scene position (0, 0, -150);\n"     // in front again while it is off
+               "scene rotation (0, 0, 0);\n"
+               "sleep 100;\n"
+               "object h active 1;\n"
+               "sleep 100; scene save;\n"
+               "scene stop;\n");
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --data " + data.path(), output), 0);
+    EXPECT_EQ(output, "");
+    expectCentre(data.path() + "screen1.png", 255, 0, 0, "loaded, then switched on");
+    expectCentre(data.path() + "screen2.png", 0, 0, 255, "seen from behind");
+    expectCentre(data.path() + "screen3.png", 255, 0, 0, "switched on again after the camera came round");
+}

@@ -1,0 +1,78 @@
+// The fixed-step clock end to end: the program with --step runs a script in lock step with its
+// frames, so times, frame counts and pictures are the same on every run.
+#include <filesystem>
+
+#include "gl_fixture.h"
+#include "resources/test_images.h"
+
+using namespace tessary::testing;
+
+namespace {
+
+constexpr char square[] = "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n";
+
+// Every pixel of an image file, bottom row first.
+std::vector<uint8_t> pixelsOf(const std::string &path) {
+    std::vector<uint8_t> pixels;
+    FIBITMAP *image = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
+    if (!image) return pixels;
+    const unsigned rowBytes = FreeImage_GetWidth(image) * FreeImage_GetBPP(image) / 8;
+    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y) {
+        const BYTE *row = FreeImage_GetScanLine(image, static_cast<int>(y));
+        pixels.insert(pixels.end(), row, row + rowBytes);
+    }
+    FreeImage_Unload(image);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(FixedStep, TheScriptsTimeIsTheVirtualClock) {
+    TempFolder data;
+    data.write("script.txt", "sleep 1000;\nprint time;\n");
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
+    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n")
+        << "woken in the frame at which the clock reached 1000";
+}
+
+TEST(FixedStep, AScriptThatNeverSleepsStillLetsTheFramesEndTheRun) {
+    TempFolder data;
+    data.write("script.txt", "i = 0;\nwhile (1) { i++; }\n");
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 10 --data " + data.path(), output), 0);
+    EXPECT_EQ(output, "");
+}
+
+TEST(FixedStep, TwoRunsDrawTheSamePictures) {
+    // A square that moves and turns every 30 ms under a fade, with screenshots on the way.
+    const std::string script =
+        "scene color (0, 0, 0.4);\n"
+        "h = load(\"square\");\n"
+        "object h diffuse (1, 0.5, 0);\n"
+        "object h active 1;\n"
+        "scene fade (1, 1, 1, 1, -0.05);\n"
+        "for (i = 0; i < 30; i++) {\n"
+        "    object h position (sin(time / 200) * 40, 0, 150);\n"
+        "    object h rotation (0, 0, time / 10);\n"
+        "    scene fade;\n"
+        "    if (i % 10 == 5) scene save;\n"
+        "    sleep 30;\n"
+        "}\n"
+        "scene stop;\n";
+    std::vector<std::vector<uint8_t>> shots[2];
+    for (auto &run : shots) {
+        TempFolder data;
+        data.write("square.obj", square);
+        data.write("script.txt", script);
+        std::string output;
+        EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --data " + data.path(), output), 0);
+        EXPECT_EQ(output, "");
+        for (int n = 1; n <= 3; ++n) run.push_back(pixelsOf(data.path() + "screen" + std::to_string(n) + ".png"));
+    }
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_FALSE(shots[0][n].empty()) << "screenshot " << n + 1;
+        EXPECT_TRUE(shots[0][n] == shots[1][n]) << "screenshot " << n + 1;
+    }
+    EXPECT_FALSE(shots[0][0] == shots[0][1]) << "the square moved and the fade went on";
+}
