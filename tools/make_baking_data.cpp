@@ -1,0 +1,62 @@
+// Makes the meshes of the light-map baking example as OBJ files: a closed room (floor,
+// ceiling and four walls, each a group of its own, facing inwards), a box to stand on its
+// floor and the square panel that lights the room from below its ceiling.
+// usage: make_baking_data OUTPUT_FOLDER
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "shapes.h"
+
+using namespace shapes;
+
+namespace {
+
+struct Axis {
+    double x, y, z;
+};
+
+// The parallelogram origin + u U + v V (u, v in 0..1) as columns x rows pairs of triangles,
+// facing along U x V.
+Mesh plane(Axis origin, Axis u, Axis v, int columns, int rows) {
+    return grid(columns, rows, [=](double a, double b) {
+        return Vertex{origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y, origin.z + a * u.z + b * v.z, a, b};
+    });
+}
+
+// The room, 200 wide (x), 120 high (y) and 200 deep (z), its floor at y = 0.
+std::vector<Mesh> room() {
+    return {
+        plane({-100, 0, 100}, {200, 0, 0}, {0, 0, -200}, 8, 8),     // floor
+        plane({-100, 120, -100}, {200, 0, 0}, {0, 0, 200}, 4, 4),   // ceiling
+        plane({-100, 0, -100}, {200, 0, 0}, {0, 120, 0}, 8, 4),     // back wall
+        plane({100, 0, 100}, {-200, 0, 0}, {0, 120, 0}, 8, 4),      // front wall
+        plane({-100, 0, 100}, {0, 0, -200}, {0, 120, 0}, 8, 4),     // left wall
+        plane({100, 0, -100}, {0, 0, 200}, {0, 120, 0}, 8, 4),      // right wall
+    };
+}
+
+// A box of side 40 standing on y = 0, without a bottom: one group.
+Mesh box() {
+    Mesh mesh;
+    append(mesh, plane({-20, 40, 20}, {40, 0, 0}, {0, 0, -40}, 2, 2));   // top
+    append(mesh, plane({-20, 0, 20}, {40, 0, 0}, {0, 40, 0}, 2, 2));     // front
+    append(mesh, plane({20, 0, -20}, {-40, 0, 0}, {0, 40, 0}, 2, 2));    // back
+    append(mesh, plane({-20, 0, -20}, {0, 0, 40}, {0, 40, 0}, 2, 2));    // left
+    append(mesh, plane({20, 0, 20}, {0, 0, -40}, {0, 40, 0}, 2, 2));     // right
+    return mesh;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_baking_data OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const std::string folder = std::string(argv[1]) + "/";
+    const bool ok = writeObjGroups(folder + "room.obj", room()) && writeObj(folder + "box.obj", box()) &&
+                    writeObj(folder + "panel.obj", plane({-30, 0, -30}, {60, 0, 0}, {0, 0, 60}, 1, 1));
+    if (!ok) std::fprintf(stderr, "make_baking_data: could not write into %s\n", folder.c_str());
+    return ok ? 0 : 1;
+}
