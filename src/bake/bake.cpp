@@ -17,6 +17,7 @@
 #include "core/gl.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
+#include "scene/culling.h"
 #include "scene/object.h"
 
 namespace tessary {
@@ -123,6 +124,19 @@ void prepare(Engine &e, cRadio &radio, int32_t size) {
     forEachFaceSet(e, [](FaceSet &set) {
         if (set.bakeNumber == -1) releaseFaceSet(set);
     });
+}
+
+// Without culling every object shows all its triangles from every sample point: the
+// visibility test that the first view would run is run once, and the update marks, which
+// would run it again for every view, are cleared until the bake ends.
+void showEverything(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        if (cObject *object = objects.at(i); object && object->active) {
+            updateVisibility(e, *object);
+            object->update = false;
+        }
+    }
 }
 
 // Every triangle of the face set and its pieces, coarse ones first, in the sample colours at
@@ -266,6 +280,7 @@ void bakeLightMaps(Engine &e, cRadio &radio) {
         const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
         const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
         prepare(e, radio, size);
+        showEverything(e);
         Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack)};
         const cObject *last = nullptr;
         const MeshGroup *worldOf = nullptr;
@@ -283,6 +298,7 @@ void bakeLightMaps(Engine &e, cRadio &radio) {
         });
         paintWaiting(b);
         upload(e, radio, size);
+        markAllObjectsChanged(e);
         if (last) setUpSampleViews(e, last->lightMapAngle, viewSize);
     }
     platform::setCursor(platform::Cursor::arrow);

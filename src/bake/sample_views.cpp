@@ -13,16 +13,6 @@ namespace tessary {
 
 namespace {
 
-// Looks from eye at target. The up vector is the y axis, or the z axis for a view along y,
-// where the y axis would leave the view without a side direction (every sample point of a
-// floor or ceiling straight below or above the object's origin looks along y).
-void lookAt(const Vec3 &eye, const Vec3 &target) {
-    const double fx = target.x - eye.x, fy = target.y - eye.y, fz = target.z - eye.z;
-    const double side = fx * fx + fz * fz;  // squared length of forward x (0, 1, 0)
-    const bool alongY = side <= 1e-12 * (side + fy * fy);
-    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, alongY ? 0 : 1, alongY ? 1 : 0);
-}
-
 // The Lambert image over the whole view: each pixel keeps the weight of its angle from the
 // view axis. The depth test is off, so that geometry close to the eye is weighted too.
 void drawLambertOverlay(const Engine &e, const cRadio &radio) {
@@ -54,7 +44,7 @@ void renderSampleView(Engine &e, const cRadio &radio, const SampleView &view) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
         glLoadIdentity();
-        lookAt(view.eye, view.target);
+        sampleLookAt(view.eye, view.target);
         glGetFloatv(GL_MODELVIEW_MATRIX, e.modelview);
         e.flareModeDenied = true;
         drawOpaquePass(e);
@@ -78,6 +68,16 @@ void loadSampleProjection(const Engine &e, int32_t angle) {
 }
 
 }  // namespace
+
+// The up vector is the y axis, or the z axis for a view along y, where the y axis would
+// leave the view without a side direction (every sample point of a floor or ceiling
+// straight below or above the object's origin looks along y).
+void sampleLookAt(const Vec3 &eye, const Vec3 &target) {
+    const double fx = target.x - eye.x, fy = target.y - eye.y, fz = target.z - eye.z;
+    const double side = fx * fx + fz * fz;  // squared length of forward x (0, 1, 0)
+    const bool alongY = side <= 1e-12 * (side + fy * fy);
+    gluLookAt(eye.x, eye.y, eye.z, target.x, target.y, target.z, 0, alongY ? 0 : 1, alongY ? 1 : 0);
+}
 
 void clearSampleSwitches(Engine &e) {
     e.embossBump = e.dot3Specular = e.lightMaps = e.envMapping = e.fogOn = e.multisample = false;
@@ -128,6 +128,9 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
         if (k == 0 || view.angle != projectionAngle) loadSampleProjection(e, view.angle);
         projectionAngle = view.angle;
         renderSampleView(e, radio, view);
+        // Hands the view to the rasterizer now: a software rasterizer keeps every draw in
+        // memory until its flush, and a batch held whole would take fresh memory each time.
+        glFlush();
     }
     glDisable(GL_SCISSOR_TEST);
 

@@ -40,6 +40,9 @@ void clearSampleSwitches(Engine &engine);
 // (0, 0, size, size).
 void setUpSampleViews(Engine &engine, int32_t angle, int32_t size);
 
+// Multiplies the modelview by a look from eye at target.
+void sampleLookAt(const Vec3 &eye, const Vec3 &target);
+
 // A batch of size x size views (size at most the window's smaller side) holding as many tiles
 // as the window does, or at most `limit` when that is positive.
 ViewBatch makeViewBatch(const Engine &engine, int32_t size, int32_t limit);
