@@ -298,6 +298,23 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     }
 }
 
+TEST_F(BakeTest, LightMapAndViewSizesBelowOneBakeAtOnePixel) {
+    start(false);
+    send(*e, kindScene, "color", {20 / 255.0f, 40 / 255.0f, 60 / 255.0f});
+    place("tri", 0, 0, 100, true);
+    const float sizes[][2] = {{0, 64}, {-5, 64}, {16, 0}, {16, -3}};
+    for (const auto &s : sizes) {
+        send(*e, kindNew, "cRadio");
+        radio("savemode", {0});
+        radio("lmsize", {s[0]});
+        radio("scrsize", {s[1]});
+        radio("calc");
+        EXPECT_EQ(baker().bakedSize, s[0] < 1 ? 1 : 16) << s[0];
+        EXPECT_EQ(baker().viewsRendered, 3) << s[1];
+        if (s[1] < 1) EXPECT_EQ(lightMapPixel(1, 2, 5)[2], 240) << "one-pixel views of the clear colour";
+    }
+}
+
 TEST_F(BakeTest, ManyFaceSetsEmptyOnesAndAFullTextureTableBakeWithoutHarm) {
     data.write("nothing.gfx", "no mesh");
     for (const char *name : {"t1", "t2", "t3", "t4"}) writeImage(name, 9);
