@@ -115,16 +115,15 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
 
     clearSampleSwitches(e);
     glDrawBuffer(GL_BACK);
-    // Each view sees only its own tile: the scissor bounds the clear and every draw.
+    // Each view sees only its own tile: the scissor bounds its clear and every draw.
     glEnable(GL_SCISSOR_TEST);
-    glScissor(0, 0, width, height);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     int32_t projectionAngle = 0;
     for (int32_t k = 0; k < count; ++k) {
         const SampleView &view = batch.views[k];
         const int32_t x = k % batch.columns * size, y = k / batch.columns * size;
         glViewport(x, y, size, size);
         glScissor(x, y, size, size);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         if (k == 0 || view.angle != projectionAngle) loadSampleProjection(e, view.angle);
         projectionAngle = view.angle;
         renderSampleView(e, radio, view);
