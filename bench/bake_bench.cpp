@@ -2,8 +2,9 @@
 // against a floor measured in the same run: a minimal GL loop that draws what the sample
 // views show (the same triangles with the same light maps and colours, and the Lambert
 // overlay) from the same sample points into as many 64 x 64 views, reading each one back on
-// its own. The engine's bake is timed twice: its views read back together from tiles of the
-// window, and one view per read-back. Each round times the three in turn; medians.
+// its own; the same floor without read-backs shows what they cost. The engine's bake is
+// timed twice: its views read back together from tiles of the window, and one view per
+// read-back. Each round times the four in turn; medians.
 // usage: bake_bench DATA_FOLDER ROUNDS   (DATA_FOLDER holds room.obj, box.obj, panel.obj and
 // lambert.png from make_baking_data and make_lambert)
 #include <algorithm>
@@ -167,8 +168,9 @@ void drawFloorView(const Floor &floor, const View &view) {
 }
 
 // Draws the views one at a time, reading each back before the next; averages the first
-// `kept` of them into colours, as the bake does.
-Seconds timeFloor(const Engine &e, const Floor &floor, size_t kept, std::vector<uint8_t> &colours) {
+// `kept` of them into colours, as the bake does. Without read-backs each view is only
+// flushed, and the last one waited for: what the read-backs cost.
+Seconds timeFloor(const Engine &e, const Floor &floor, bool readBack, size_t kept, std::vector<uint8_t> &colours) {
     std::vector<uint8_t> pixels(viewSize * viewSize * 3);
     colours.assign(kept * 3, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -194,9 +196,14 @@ Seconds timeFloor(const Engine &e, const Floor &floor, size_t kept, std::vector<
     const Stopwatch watch;
     for (size_t v = 0; v < floor.views.size(); ++v) {
         drawFloorView(floor, floor.views[v]);
+        if (!readBack) {
+            glFlush();
+            continue;
+        }
         glReadPixels(0, 0, viewSize, viewSize, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
         if (v < kept) averageView(pixels.data(), viewSize * 3, viewSize, e.baker->darkLevel, e.baker->litPower, &colours[v * 3]);
     }
+    glFinish();
     const Seconds seconds = watch.read();
     glDisable(GL_SCISSOR_TEST);
     ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
@@ -220,8 +227,11 @@ Seconds timeBake(Engine &e, int32_t viewsPerReadBack) {
     return watch.read();
 }
 
-// The example's room, box and panel, placed and coloured as its script does.
+// The example's room, box and panel, placed and coloured as its script does, with its
+// camera, texture filter and baker settings.
 void buildRoom(Engine &e) {
+    command(e, kindScene, "camera", 1, 2000, 75);
+    command(e, kindScene, "tfilter", 1);
     const int room = command(e, kindLoad, "room");
     const float colours[6][3] = {{0.8f, 0.78f, 0.72f}, {0.9f, 0.9f, 0.9f}, {0.85f, 0.85f, 0.85f},
                                  {0.3f, 0.4f, 0.9f},   {0.9f, 0.2f, 0.15f}, {0.2f, 0.8f, 0.3f}};
@@ -234,6 +244,7 @@ void buildRoom(Engine &e) {
     command(e, kindObject, "position", float(box), -30, 0, 35);
     command(e, kindObject, "rotation", float(box), 0, 25, 0);
     command(e, kindObject, "diffuse", float(box), 0.9f, 0.9f, 0.9f);
+    command(e, kindObject, "cull", float(box), 2);
     for (const int lit : {room, box}) command(e, kindObject, "lighted", float(lit), 1);
     const int panel = command(e, kindLoad, "panel");
     command(e, kindObject, "position", float(panel), 0, 119, 0);
@@ -244,6 +255,7 @@ void buildRoom(Engine &e) {
     command(e, kindRadio, "lmsize", lightMapSize);
     command(e, kindRadio, "scrsize", viewSize);
     command(e, kindRadio, "polydiv", depth);
+    command(e, kindRadio, "litpower", 8);
 }
 
 Seconds median(std::vector<Seconds> values) {
@@ -279,26 +291,28 @@ int main(int argc, char **argv) {
     // The floor must draw what the bake's views show: compare the averages of the first views.
     const size_t compared = std::min<size_t>(floor.views.size(), 200);
     std::vector<uint8_t> floorColours;
-    timeFloor(e, floor, compared, floorColours);
+    timeFloor(e, floor, true, compared, floorColours);
     const std::vector<uint8_t> bakeColours = bakeViewColours(e, floor, compared);
     size_t same = 0;
     for (size_t i = 0; i < compared * 3; ++i) same += std::abs(floorColours[i] - bakeColours[i]) <= 1;
 
-    std::vector<Seconds> floorTimes, batched, single;
+    std::vector<Seconds> floorTimes, drawOnly, batched, single;
     const int64_t readBacksBefore = e.baker->readBacks;
     for (int round = 0; round < rounds; ++round) {
-        floorTimes.push_back(timeFloor(e, floor, 0, floorColours));
+        floorTimes.push_back(timeFloor(e, floor, true, 0, floorColours));
+        drawOnly.push_back(timeFloor(e, floor, false, 0, floorColours));
         batched.push_back(timeBake(e, 0));
         single.push_back(timeBake(e, 1));
     }
     const double views = double(floor.views.size());
     const long long batches = (e.baker->readBacks - readBacksBefore) / rounds - (long long)floor.views.size();
-    const Seconds f = median(floorTimes), b = median(batched), s = median(single);
+    const Seconds f = median(floorTimes), d = median(drawOnly), b = median(batched), s = median(single);
     std::printf("window %d x %d, no multisampling during the bake, light maps %d, views %d x %d, depth %d, %zu triangles "
                 "drawn per view, %.0f views per bake, %d rounds, medians; CPU seconds count the rasterizer's threads\n",
                 e.windowWidth, e.windowHeight, lightMapSize, viewSize, viewSize, depth, floor.triangles, views, rounds);
     std::printf("check: %zu of %zu channel averages of the floor's first views within 1 of the bake's\n", same, compared * 3);
     std::printf("floor, one read-back per view:  %6.2f s wall %6.2f s CPU  %5.0f views/s\n", f.wall, f.cpu, views / f.wall);
+    std::printf("floor without read-backs:       %6.2f s wall %6.2f s CPU  %5.0f views/s\n", d.wall, d.cpu, views / d.wall);
     std::printf("bake, %lld read-backs:          %6.2f s wall %6.2f s CPU  %5.0f views/s\n", batches, b.wall, b.cpu,
                 views / b.wall);
     std::printf("bake, one read-back per view:   %6.2f s wall %6.2f s CPU  %5.0f views/s\n", s.wall, s.cpu, views / s.wall);
