@@ -76,6 +76,7 @@ struct Floor {
     std::vector<FloorSet> sets;
     std::vector<View> views;  // the sample points of the lit objects in the bake's order
     GLuint lambert;
+    GLuint lambertQuad;  // the baker's display list of the view-filling quad
     size_t triangles = 0;
 };
 
@@ -88,6 +89,7 @@ Vec3 transform(const float *m, const Vec3 &p) {
 Floor buildFloor(const Engine &e) {
     Floor floor;
     floor.lambert = glTexture(e, e.baker->lambertImage);
+    floor.lambertQuad = e.baker->quadList;
     const auto mid = [](const Vec3 &a, const Vec3 &b) { return Vec3{(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f}; };
     for (int i = 0; i < e.table.objects.count; ++i) {
         const cObject &o = *e.table.objects.at(i);
@@ -150,16 +152,7 @@ void drawFloorView(const Floor &floor, const View &view) {
     glFrontFace(GL_CW);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glEnd();
+    glCallList(floor.lambertQuad);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glMatrixMode(GL_PROJECTION);
