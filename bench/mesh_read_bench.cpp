@@ -18,6 +18,7 @@ int main(int argc, char **argv) {
     const std::string format = argv[1], path = argv[2];
     Engine engine;
     engine.lightMaps = false;
+    engine.dataFolder = path.substr(0, path.find_last_of('/') + 1);  // where material libraries are found
     return bench::timeReads(bench::repetitionsArgument(argc, argv, 3), [&]() -> size_t {
         cObject object(engine);
         const bool ok = format == "obj"   ? readObj(object, path)

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "core/engine.h"
@@ -26,10 +28,22 @@ inline void deriveMeshData(std::vector<MeshGroup> &groups) {
     computeNormals(object);
 }
 
+// The bytes before the first NUL are the OBJ text; those after it stand for the material
+// library that its mtllib lines name.
 inline void readObjInput(const uint8_t *data, size_t size) {
-    std::vector<MeshGroup> groups;
-    parseObj(reinterpret_cast<const char *>(data), size, groups);
-    deriveMeshData(groups);
+    const char *text = reinterpret_cast<const char *>(data);
+    const char *nul = static_cast<const char *>(std::memchr(text, 0, size));
+    const size_t objSize = nul ? static_cast<size_t>(nul - text) : size;
+    ObjMesh mesh;
+    parseObj(text, objSize, mesh);
+    std::vector<ObjMaterial> materials(mesh.materialNumbers.size());
+    if (nul) readMaterialLibrary(nul + 1, size - objSize - 1, mesh.materialNumbers, materials);
+    applyMaterials(mesh, materials);
+    for (size_t g = 0; g < mesh.groups.size(); ++g) {
+        const size_t normals = mesh.fileNormals[g].size();
+        if (normals != 0 && normals != mesh.groups[g].positions.size()) std::abort();
+    }
+    deriveMeshData(mesh.groups);
 }
 
 inline void read3dsInput(const uint8_t *data, size_t size) {

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-peers=(bc libtinyobjloader-dev lib3ds-dev libirrlicht-dev lua5.4)
+peers=(bc libtinyobjloader-dev lib3ds-dev libirrlicht-dev lua5.4 libfreeimage-dev)
 missing=()
 for package in "${peers[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

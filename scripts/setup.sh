@@ -5,13 +5,15 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
-  libsdl2-dev libgl-dev libglu1-mesa-dev libfreeimage-dev libpng-dev libjpeg-dev
+  libsdl2-dev libgl-dev libglu1-mesa-dev libpng-dev libjpeg-dev
   flex bison
   libgtest-dev
   xvfb xauth libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
   xdotool
+  assimp-testmodels
   clang libclang-rt-14-dev
+  eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )
 
 missing=()

@@ -1,8 +1,6 @@
 // Makes the meshes and textures of the bundled demo scene: OBJ files (positions, one
 // texture coordinate per vertex, counter-clockwise triangles) and PNG textures.
 // usage: make_demo_data OUTPUT_FOLDER
-#include <FreeImage.h>
-
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -11,26 +9,24 @@
 
 using namespace shapes;
 
+#include "png_file.h"
+
 namespace {
 
 // A size x size RGB image from a colour function of (x, y) in 0..1.
 template <typename Paint>
 bool writePng(const std::string &path, int size, Paint paint) {
-    FIBITMAP *image = FreeImage_Allocate(size, size, 24);
-    if (!image) return false;
+    tessary::Image image{std::vector<uint8_t>(size_t(size) * size * 3), size, size, 3};
+    uint8_t *pixel = image.pixels.data();
+    // y from the bottom row, as the image holds its rows.
     for (int y = 0; y < size; ++y) {
-        BYTE *row = FreeImage_GetScanLine(image, y);
-        for (int x = 0; x < size; ++x) {
+        for (int x = 0; x < size; ++x, pixel += 3) {
             double rgb[3];
             paint(double(x) / size, double(y) / size, rgb);
-            row[3 * x + FI_RGBA_RED] = BYTE(std::lround(255 * rgb[0]));
-            row[3 * x + FI_RGBA_GREEN] = BYTE(std::lround(255 * rgb[1]));
-            row[3 * x + FI_RGBA_BLUE] = BYTE(std::lround(255 * rgb[2]));
+            for (int c = 0; c < 3; ++c) pixel[c] = uint8_t(std::lround(255 * rgb[c]));
         }
     }
-    const bool saved = FreeImage_Save(FIF_PNG, image, path.c_str(), PNG_Z_BEST_COMPRESSION);
-    FreeImage_Unload(image);
-    return saved;
+    return tools::savePng(path, image);
 }
 
 void checker(double x, double y, double *rgb) {
@@ -55,12 +51,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    FreeImage_Initialise(FALSE);
     const bool ok = writeObj(folder + "torus.obj", torus(30, 10, 48, 24)) &&
                     writeObj(folder + "ball.obj", sphere(18, 32, 16)) &&
                     writeObj(folder + "floor.obj", floorPlane(200, 16)) &&
                     writePng(folder + "checker.png", 256, checker) && writePng(folder + "stripes.png", 256, stripes);
-    FreeImage_DeInitialise();
     if (!ok) std::fprintf(stderr, "make_demo_data: could not write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -3,7 +3,6 @@
 // grey level) and the glyph file FONT.fnt (a 4-byte header, then block 4 with one 18-byte
 // record per character and block 5 with one 6-byte record per kerning pair, little-endian)
 // into the output folder. Characters 32..126: the engine never draws codes above 127.
-#include <FreeImage.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -14,6 +13,8 @@
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "png_file.h"
 
 namespace {
 
@@ -107,20 +108,14 @@ std::vector<Kerning> kerningPairs(FT_Face face) {
     return pairs;
 }
 
-// The atlas as a grey image; FreeImage keeps rows bottom first, as the engine uploads them.
+// The atlas as a grey image, rows bottom first as the engine holds them.
 bool writeImage(const std::vector<RenderedGlyph> &glyphs, int side, const std::string &path) {
-    FIBITMAP *bitmap = FreeImage_Allocate(side, side, 8);
-    if (!bitmap) return false;
-    RGBQUAD *palette = FreeImage_GetPalette(bitmap);
-    for (int i = 0; i < 256; ++i) palette[i] = RGBQUAD{BYTE(i), BYTE(i), BYTE(i), 0};
-    for (int row = 0; row < side; ++row) std::memset(FreeImage_GetScanLine(bitmap, row), 0, side);
+    tessary::Image image{std::vector<uint8_t>(size_t(side) * side, 0), side, side, 1};
     for (const RenderedGlyph &glyph : glyphs)
         for (int row = 0; row < glyph.height; ++row)
-            std::memcpy(FreeImage_GetScanLine(bitmap, side - 1 - (glyph.y + row)) + glyph.x,
+            std::memcpy(image.pixels.data() + size_t(side - 1 - (glyph.y + row)) * side + glyph.x,
                         glyph.coverage.data() + row * glyph.width, glyph.width);
-    const bool saved = FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_BEST_COMPRESSION);
-    FreeImage_Unload(bitmap);
-    return saved;
+    return tools::savePng(path, image);
 }
 
 void put16(std::vector<uint8_t> &out, int value) {
@@ -181,10 +176,8 @@ int main(int argc, char **argv) {
     int side = 64;
     while (!packGlyphs(glyphs, side)) side *= 2;
     const std::vector<Kerning> pairs = kerningPairs(face);
-    FreeImage_Initialise(FALSE);
     const std::string folder = options.outFolder + "/";
     const bool ok = writeImage(glyphs, side, folder + "FONT.png") && writeGlyphFile(glyphs, pairs, folder + "FONT.fnt");
-    FreeImage_DeInitialise();
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     if (!ok) {

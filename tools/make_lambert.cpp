@@ -4,12 +4,13 @@
 // (r: distance from the centre over half the side) and is 0 outside, so that the blend
 // leaves every pixel of the view weighted by w: the cosine of its angle from the view axis
 // when the disc spans a hemisphere.
-#include <FreeImage.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+#include "png_file.h"
 
 int main(int argc, char **argv) {
     int side = 128;
@@ -24,22 +25,18 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: make_lambert [--size PIXELS] [--out FOLDER]\n");
         return 2;
     }
-    FreeImage_Initialise(FALSE);
-    FIBITMAP *bitmap = FreeImage_Allocate(side, side, 32);
+    tessary::Image image{std::vector<uint8_t>(size_t(side) * side * 4, 0), side, side, 4};
     const double half = side / 2.0, quarterTurn = 3.14159265358979 / 2;
+    uint8_t *pixel = image.pixels.data();
     for (int y = 0; y < side; ++y) {
-        BYTE *pixel = FreeImage_GetScanLine(bitmap, y);
         for (int x = 0; x < side; ++x, pixel += 4) {
             const double r = std::hypot(x + 0.5 - half, y + 0.5 - half) / half;
             const double weight = r < 1 ? std::cos(r * quarterTurn) : 0;
-            pixel[FI_RGBA_RED] = pixel[FI_RGBA_GREEN] = pixel[FI_RGBA_BLUE] = 0;
-            pixel[FI_RGBA_ALPHA] = static_cast<BYTE>(std::lround(255 * (1 - weight)));
+            pixel[3] = static_cast<uint8_t>(std::lround(255 * (1 - weight)));
         }
     }
     const std::string path = folder + "/lambert.png";
-    const bool saved = bitmap && FreeImage_Save(FIF_PNG, bitmap, path.c_str(), PNG_Z_BEST_COMPRESSION);
-    if (bitmap) FreeImage_Unload(bitmap);
-    FreeImage_DeInitialise();
+    const bool saved = tools::savePng(path, image);
     if (!saved) {
         std::fprintf(stderr, "make_lambert: cannot write %s\n", path.c_str());
         return 1;

@@ -3,17 +3,13 @@
 // Main thread.
 #include "bake/radio.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <string>
+#include <vector>
 
 #include "bake/bake.h"
 #include "core/command_match.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_context.h"
 #include "platform/platform.h"
@@ -79,50 +75,15 @@ constexpr RadioCommand radioCommands[] = {
     {"texreset", resetLightMaps},
 };
 
-// A new name beside path, in its folder, so that a rename can put it in path's place.
-std::string temporaryBeside(const std::string &path, const char *extension) {
-    const size_t slash = path.rfind('/');
-    return path.substr(0, slash + 1) + "." + path.substr(slash + 1) + "." + std::to_string(getpid()) + extension;
-}
-
-bool reportNotWritten(const std::string &path, int error) {
-    std::fprintf(stderr, "tessary: %s: not written (%s), the old file is kept\n", path.c_str(),
-                 error ? std::strerror(error) : "write failed");
-    return false;
-}
-
-// Writes a file whole or not at all: a new file beside path takes its place only when
-// complete. A failure leaves any old file as it was and is reported on standard error.
-bool replaceFile(const std::string &path, const std::function<bool(FILE *)> &write) {
-    const std::string temporary = temporaryBeside(path, ".part");
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return reportNotWritten(path, errno);
-    FILE *file = fdopen(fd, "wb");
-    errno = 0;
-    bool written = file && write(file) && std::fflush(file) == 0 && fsync(fd) == 0;
-    int error = errno;
-    if ((file ? std::fclose(file) : close(fd)) != 0 && written) written = false, error = errno;
-    if (written && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    return reportNotWritten(path, error);
-}
-
 void writeLightMap(const Engine &e, const std::string &name, const uint8_t *pixels, int32_t size) {
     const size_t bytes = static_cast<size_t>(size) * size * 3;
     const Image image{std::vector<uint8_t>(pixels, pixels + bytes), size, size, 3};
-    replaceFile(dataFilePath(e, name, "png"), [&](FILE *file) { return writePng(file, image, lightMapCompression); });
+    replaceDataFile(dataFilePath(e, name, "png"), [&](FILE *file) { return writePng(file, image, lightMapCompression); });
 }
 
-// The object's engine mesh file, written beside the old one and put in its place when complete.
 void writeObjectMesh(const cObject &object) {
-    const std::string path = dataFilePath(*object.engine, object.name, "gfx");
-    std::string temporary = temporaryBeside(path, ".gfx");
-    errno = 0;
-    if (writeMeshFile(object, temporary) && std::rename(temporary.c_str(), path.c_str()) == 0) return;
-    const int error = errno;
-    unlink(temporary.c_str());
-    reportNotWritten(path, error);
+    std::string path = dataFilePath(*object.engine, object.name, "gfx");
+    writeMeshFile(object, path);
 }
 
 // Every face set the baker holds gets its roles back and its corners inset; in save mode its

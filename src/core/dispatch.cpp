@@ -9,6 +9,7 @@
 #include "bake/radio.h"
 #include "core/camera.h"
 #include "core/command_match.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/gl.h"
@@ -16,9 +17,13 @@
 #include "core/pending_classes.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
+#include "effects/deform.h"
 #include "effects/flare.h"
+#include "effects/fluid.h"
 #include "effects/glow.h"
 #include "effects/particles.h"
+#include "effects/skybox.h"
+#include "effects/water.h"
 #include "resources/font.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
@@ -135,16 +140,9 @@ constexpr LoadProbe loadProbes[] = {
     {"fp", LoadAction::program},
 };
 
-bool canOpen(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 bool loadCommand(Engine &e, const char *name, int32_t &result) {
     for (const LoadProbe &probe : loadProbes) {
-        if (!canOpen(dataFilePath(e, name, probe.extension))) continue;
+        if (!isDataFile(dataFilePath(e, name, probe.extension))) continue;
         switch (probe.action) {
         case LoadAction::mesh:
             result = loadObject(e, name);
@@ -170,10 +168,9 @@ struct GenericCommand {
     GenericHandler run;
 };
 
-// Classes whose modules are still to be built create nothing: a range answers -1, a single
-// instance 0, so later commands address an empty slot and do nothing.
+// Classes whose modules are still to be built create nothing: the range answers -1, so later
+// commands address an empty slot and do nothing.
 int32_t noRangeInstance(Engine &, const float *) { return -1; }
-int32_t noSingleInstance(Engine &, const float *) { return 0; }
 
 // A light, free (a1 = -1) or following object a1.
 int32_t newLight(Engine &e, const float *a) {
@@ -189,16 +186,22 @@ int32_t newParticle(Engine &e, const float *a) {
     return slot;
 }
 
+// Surfaces and deformers on object a1; the sky box without arguments.
+int32_t newWater(Engine &e, const float *a) { return createWater(e, truncateToInt(a[0])); }
+int32_t newFluid(Engine &e, const float *a) { return createFluid(e, truncateToInt(a[0])); }
+int32_t newDeformer(Engine &e, const float *a) { return createDeformer(e, truncateToInt(a[0])); }
+int32_t newSkybox(Engine &e, const float *) { return createSkybox(e); }
+
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", noRangeInstance},  {"cParticle", newParticle},
+    {"cFramer", noRangeInstance},   {"cDeform", newDeformer},      {"cParticle", newParticle},
     {"cLight", newLight},
     {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
-    {"cWater", noRangeInstance},
+    {"cWater", newWater},
     {"cBloom", [](Engine &e, const float *) { return newBloom(e); }},
     {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
     {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
-    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", noRangeInstance},
-    {"cTexgfx", noRangeInstance},   {"cSkybox", noSingleInstance}, {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
+    {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", newFluid},
+    {"cTexgfx", noRangeInstance},   {"cSkybox", newSkybox},        {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -320,7 +323,18 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 // ---- Class commands (kinds 1..16). ----
 
 enum ClassKind : uint8_t {
-    kindObject = 1, kindParticle = 4, kindFlare = 5, kindLight = 6, kindRadio = 10, kindBloom = 11, kindBlur = 12, kindGlow = 16
+    kindObject = 1,
+    kindWater = 3,
+    kindParticle = 4,
+    kindFlare = 5,
+    kindLight = 6,
+    kindSkybox = 7,
+    kindDeform = 9,
+    kindRadio = 10,
+    kindBloom = 11,
+    kindBlur = 12,
+    kindFluide = 15,
+    kindGlow = 16,
 };
 
 // The classes' own command tables. A class whose module is still to be built finds its
@@ -343,6 +357,14 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleBlurCommand(e, name, args, result);
     case kindGlow:
         return handleGlowCommand(e, name, args, result);
+    case kindWater:
+        return handleWaterCommand(e, name, args, result);
+    case kindSkybox:
+        return handleSkyboxCommand(e, name, args, result);
+    case kindDeform:
+        return handleDeformCommand(e, name, args, result);
+    case kindFluide:
+        return handleFluidCommand(e, name, args, result);
     default:
         result = 0;
         return true;

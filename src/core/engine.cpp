@@ -1,8 +1,7 @@
 // Engine start-up, shutdown and clean-up. Main thread.
 #include "core/engine.h"
 
-#include <FreeImage.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -15,9 +14,13 @@
 #include "core/random.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
+#include "effects/deform.h"
 #include "effects/flare.h"
+#include "effects/fluid.h"
 #include "effects/glow.h"
 #include "effects/particles.h"
+#include "effects/skybox.h"
+#include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/texture.h"
 #include "scene/light.h"
@@ -137,7 +140,6 @@ bool startup(const RunOptions &options) {
     engine = new Engine();
     Engine &e = *engine;
     e.options = options;
-    FreeImage_Initialise(FALSE);
     applyPathRule(e, platform::programFolder(), options.dataFolder);
 
     if (!platform::init(options.batch)) return false;
@@ -168,7 +170,6 @@ void shutdown() {
     if (hasContext) freeAllTextures(e);
     e.glyphs.clear();
     e.kerning.clear();
-    FreeImage_DeInitialise();
     releaseContext(e);
     platform::shutdown();
     delete engine;

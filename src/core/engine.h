@@ -80,6 +80,7 @@ struct Engine {
 
     // Render settings.
     int32_t textureSizeCap;   // largest texture edge on load; 0 or less: no cap
+    int32_t maxTextureSize = 16384;  // the GL's largest texture edge: larger image files are refused
     float moveSpeed;          // camera move step per key press or mouse unit
     float turnSpeed;          // rotation step in degrees per key press or mouse unit
     int32_t textureFilter;    // texture filter mode 0..6

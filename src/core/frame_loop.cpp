@@ -9,9 +9,13 @@
 #include "core/input.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
+#include "effects/deform.h"
 #include "effects/flare.h"
+#include "effects/fluid.h"
 #include "effects/glow.h"
 #include "effects/particles.h"
+#include "effects/skybox.h"
+#include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "scene/light.h"
@@ -26,12 +30,8 @@ namespace {
 
 // Steps of the classes still to be built, each called at its place in the frame.
 void advanceFramers(Engine &) {}
-void updateWaters(Engine &) {}
-void updateFluids(Engine &) {}
 void updateTexgfx(Engine &) {}
-void updateDeformers(Engine &) {}
 void renderTexgfxTargets(Engine &) {}
-void drawSkybox(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
 void drawAnimatorPaths(Engine &) {}

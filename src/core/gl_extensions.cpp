@@ -90,6 +90,7 @@ bool decideCapabilities(Engine &engine, const DriverCaps &caps, ExtensionPlan &p
     plan.secondaryColor = engine.dot3Specular;
     plan.lockArrays = has("GL_EXT_compiled_vertex_array");
     if (engine.textureSizeCap > caps.maxTextureSize) engine.textureSizeCap = caps.maxTextureSize;
+    if (caps.maxTextureSize > 0) engine.maxTextureSize = caps.maxTextureSize;
     return true;
 }
 

@@ -11,19 +11,7 @@ struct cShadow {
 struct cCSG {
     bool active = false;
 };
-struct cWater {
-    bool active = false;
-};
-struct cFluide {
-    bool active = false;
-};
 struct cTexgfx {
-    bool active = false;
-};
-struct cSkybox {
-    bool active = false;
-};
-struct cDeform {
     bool active = false;
 };
 struct cFramer {

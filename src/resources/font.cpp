@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "platform/platform.h"
-#include "resources/file_bytes.h"
 #include "resources/font_file.h"
 #include "resources/texture.h"
 
@@ -18,8 +18,8 @@ namespace tessary {
 namespace {
 
 // The kerning amount between two adjacent characters, 0 when no pair names them.
-int kerningAmount(const Engine &engine, signed char first, signed char second) {
-    for (const KerningPair &pair : engine.kerning)
+int kerningAmount(const std::vector<KerningPair> &kerning, signed char first, signed char second) {
+    for (const KerningPair &pair : kerning)
         if (pair.first == first && pair.second == second) return pair.amount;
     return 0;
 }
@@ -41,7 +41,7 @@ void loadFont(Engine &engine) {
     }
     engine.fontTexture = loadTexture(engine, "FONT", GL_CLAMP);
     std::vector<uint8_t> bytes;
-    if (readFileBytes(dataFilePath(engine, "FONT", "fnt"), bytes))
+    if (readDataFile(dataFilePath(engine, "FONT", "fnt"), fontFileLimit, bytes))
         readFontFile(bytes.data(), bytes.size(), engine.glyphs, engine.kerning);
     engine.running = wasRunning;
 }
@@ -61,34 +61,42 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
     // Texel coordinates from the image's top-left; the image is stored bottom row first.
     const int width = font.width, height = font.height;
     const float toS = width > 0 ? 1.0f / width : 0, toT = height > 0 ? 1.0f / height : 0;
-    const int vertexZ = static_cast<int>(z);
-    int pen = 0;
+    const double vertexZ = static_cast<int>(z);
     glBegin(GL_QUADS);
-    for (const char *c = text; *c; ++c) {
-        // Codes above 127 are negative here and match no glyph.
-        const signed char code = static_cast<signed char>(*c);
-        for (const Glyph &glyph : engine.glyphs) {
-            if (glyph.id != code) continue;
-            const int left = pen + glyph.xoffset, top = glyph.yoffset;
-            const int right = left + glyph.width, bottom = top + glyph.height;
-            const float s0 = glyph.x * toS, s1 = (glyph.x + glyph.width) * toS;
-            const float t0 = (height - glyph.y) * toT, t1 = (height - glyph.y - glyph.height) * toT;
-            glTexCoord2f(s0, t0);
-            glVertex3i(left, top, vertexZ);
-            glTexCoord2f(s1, t0);
-            glVertex3i(right, top, vertexZ);
-            glTexCoord2f(s1, t1);
-            glVertex3i(right, bottom, vertexZ);
-            glTexCoord2f(s0, t1);
-            glVertex3i(left, bottom, vertexZ);
-            pen += glyph.xadvance;
-            engine.trianglesDrawn += 2;
-            if (c[1] != '\0') pen += kerningAmount(engine, code, static_cast<signed char>(c[1]));
-        }
-    }
+    layoutText(engine.glyphs, engine.kerning, text, [&](const Glyph &glyph, int64_t pen) {
+        const double left = static_cast<double>(pen + glyph.xoffset), top = glyph.yoffset;
+        const double right = left + glyph.width, bottom = top + glyph.height;
+        const float s0 = glyph.x * toS, s1 = (glyph.x + glyph.width) * toS;
+        const float t0 = (height - glyph.y) * toT, t1 = (height - glyph.y - glyph.height) * toT;
+        glTexCoord2f(s0, t0);
+        glVertex3d(left, top, vertexZ);
+        glTexCoord2f(s1, t0);
+        glVertex3d(right, top, vertexZ);
+        glTexCoord2f(s1, t1);
+        glVertex3d(right, bottom, vertexZ);
+        glTexCoord2f(s0, t1);
+        glVertex3d(left, bottom, vertexZ);
+        engine.trianglesDrawn += 2;
+    });
     glEnd();
     glPopMatrix();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+int64_t layoutText(const std::vector<Glyph> &glyphs, const std::vector<KerningPair> &kerning, const char *text,
+                   const std::function<void(const Glyph &, int64_t pen)> &visit) {
+    int64_t pen = 0;
+    for (const char *c = text; *c; ++c) {
+        // Codes above 127 are negative here and match no glyph.
+        const signed char code = static_cast<signed char>(*c);
+        for (const Glyph &glyph : glyphs) {
+            if (glyph.id != code) continue;
+            visit(glyph, pen);
+            pen += glyph.xadvance;
+            if (c[1] != '\0') pen += kerningAmount(kerning, code, static_cast<signed char>(c[1]));
+        }
+    }
+    return pen;
 }
 
 void drawStatistics(Engine &engine) {

@@ -3,6 +3,12 @@
 // line and the labels of the debug geometry overlay. Main thread.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "resources/font_records.h"
+
 namespace tessary {
 
 struct Engine;
@@ -15,6 +21,12 @@ void loadFont(Engine &engine);
 // y grows downwards through the glyphs. Nothing without a glyph table.
 void drawText(Engine &engine, float x, float y, float z, float scaleX, float scaleY, const char *text, float r,
               float g, float b, float a);
+// Lays text out as drawText does: visits every glyph record that a character of the text
+// matches, in order, with the pen position (texels from the start) it is drawn at. Returns
+// the pen position after the last one. Wide, so that no font file's advances and kerning
+// amounts overflow it along a string.
+int64_t layoutText(const std::vector<Glyph> &glyphs, const std::vector<KerningPair> &kerning, const char *text,
+                   const std::function<void(const Glyph &, int64_t pen)> &visit);
 // The statistics line(s) of the 2D overlay.
 void drawStatistics(Engine &engine);
 

@@ -25,8 +25,18 @@ bool isPlainDataName(const std::string &name);
 // Reads the image NAME (the "png" file, else the "jpg" file) from the data folder, converts
 // other bit depths to 8-bit luminance, RGB or RGBA, and rescales it to power-of-two sides
 // (64..4096, at most the engine's textureSizeCap when that is positive). False, with an
-// empty image, when no such file can be read or decoded.
+// empty image, when no such file can be read or decoded, or when it declares a side larger
+// than the GL's largest texture or 16384.
 bool readImage(const Engine &engine, const std::string &name, Image &image);
+
+// Brings an image to the power-of-two sides the texture table holds: each side down to the
+// largest of 64..4096 not above it (up to 64 below that), then down to cap when cap > 0.
+// Unchanged when it has such sides already.
+void fitImage(Image &image, int cap);
+
+// The image resampled to width x height with the bicubic filter of Mitchell and Netravali
+// (B = C = 1/3), one axis after the other, each pass rounded to bytes.
+void rescaleImage(const Image &source, int width, int height, Image &target);
 
 // Reverses the pixel order within every row (channel order kept).
 void mirrorRows(Image &image);

@@ -1,14 +1,16 @@
 // ARB program loading, the built-in vertex programs, parameters and attachment. Main thread.
 #include "resources/programs.h"
 
+#include <unistd.h>
+
 #include <string_view>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
 #include "platform/platform.h"
-#include "resources/file_bytes.h"
 #include "scene/object.h"
 
 namespace tessary {
@@ -160,28 +162,46 @@ bool compileProgram(GLenum target, const void *text, size_t length, GLuint &id) 
     return glGetError() != GL_INVALID_OPERATION;
 }
 
-bool contains(const std::vector<uint8_t> &bytes, std::string_view marker) {
-    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
-    return text.find(marker) != std::string_view::npos;
+}  // namespace
+
+bool readProgramFile(const Engine &engine, const std::string &name, std::string &text) {
+    text.clear();
+    const std::string vertexPath = dataFilePath(engine, name, "vp");
+    // Anything named like the vertex file decides, so that one that is refused says why.
+    const std::string path = access(vertexPath.c_str(), F_OK) == 0 ? vertexPath : dataFilePath(engine, name, "fp");
+    std::vector<uint8_t> bytes;
+    if (!readDataFile(path, programFileLimit, bytes)) return false;
+    text.assign(bytes.begin(), bytes.end());
+    return true;
 }
 
-}  // namespace
+ProgramKind programKind(std::string_view text) {
+    if (text.find("!!ARBvp") != std::string_view::npos) return ProgramKind::vertex;
+    if (text.find("!!ARBfp") != std::string_view::npos) return ProgramKind::fragment;
+    return ProgramKind::none;
+}
 
 int32_t loadProgram(Engine &engine, const std::string &name) {
     platform::makeCurrent(engine.window, engine.glContext);
-    std::vector<uint8_t> bytes;
-    if (!readFileBytes(dataFilePath(engine, name, "vp"), bytes) && !readFileBytes(dataFilePath(engine, name, "fp"), bytes))
-        return -1;
+    std::string text;
+    if (!readProgramFile(engine, name, text)) return -1;
     GLenum target = 0;
-    if (contains(bytes, "!!ARBvp")) {
+    switch (programKind(text)) {
+    case ProgramKind::vertex:
         if (engine.vertexPrograms) target = GL_VERTEX_PROGRAM_ARB;
-    } else if (contains(bytes, "!!ARBfp")) {
+        break;
+    case ProgramKind::fragment:
         if (engine.fragmentPrograms) target = GL_FRAGMENT_PROGRAM_ARB;
+        break;
+    case ProgramKind::none:
+        break;
     }
     // The entry points exist only when vertex programs were detected.
     if (target == 0 || !programEntryPointsLoaded()) return -1;
     GLuint id = 0;
-    if (!compileProgram(target, bytes.data(), bytes.size(), id)) {
+    // The text is handed over with its length; the string's terminating NUL after it keeps a
+    // driver that reads one byte further inside the buffer.
+    if (!compileProgram(target, text.c_str(), text.size(), id)) {
         if (engine.vertexPrograms) glDisable(GL_VERTEX_PROGRAM_ARB);
         if (engine.fragmentPrograms) glDisable(GL_FRAGMENT_PROGRAM_ARB);
         engine.vertexPrograms = false;

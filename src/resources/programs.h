@@ -5,16 +5,25 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tessary {
 
 struct Engine;
 struct cObject;
 
-// Loads the program NAME from its "vp" file, else its "fp" file; the text's marker decides
-// the kind. The id, or -1 when no file opens, the kind is unknown or unsupported. A program
-// that fails to compile switches programs off for the rest of the run (its id is still
-// returned).
+// Reads the program file NAME: its "vp" file, else its "fp" file, at most 1 MiB (a larger
+// file is refused with a message on standard error). False when none can be read.
+bool readProgramFile(const Engine &engine, const std::string &name, std::string &text);
+
+// Which target a program text is for: "!!ARBvp" anywhere makes a vertex program, else
+// "!!ARBfp" a fragment program.
+enum class ProgramKind { none, vertex, fragment };
+ProgramKind programKind(std::string_view text);
+
+// Loads the program NAME (readProgramFile); the text's marker decides the kind. The id, or
+// -1 when no file can be read, the kind is unknown or unsupported. A program that fails to
+// compile switches programs off for the rest of the run (its id is still returned).
 int32_t loadProgram(Engine &engine, const std::string &name);
 // Compiles the three built-in vertex programs into the engine's program ids.
 void buildBuiltinPrograms(Engine &engine);

@@ -2,6 +2,7 @@
 // targets, cube maps, bump pairs. Main thread; owns every GL texture in the table.
 #include "resources/texture.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <new>
@@ -289,13 +290,11 @@ int loadBumpPair(Engine &engine, const std::string &name) {
     return index;
 }
 
-int loadSkyboxFaces(Engine &engine, const std::string &name) {
-    int top = 0;
-    for (const char *suffix : skyboxSuffixes) {
-        const int index = loadTexture(engine, name + suffix, GL_CLAMP_TO_EDGE);
-        if (suffix == skyboxSuffixes[0]) top = index;
-    }
-    return top;
+int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces) {
+    int16_t loaded[6];
+    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxSuffixes[k], GL_CLAMP_TO_EDGE);
+    if (faces) std::copy_n(loaded, 6, faces);
+    return loaded[0];
 }
 
 GLuint glTexture(const Engine &engine, int index) {

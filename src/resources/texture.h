@@ -32,7 +32,8 @@ int loadCubeMap(Engine &engine, const std::string &name, bool makeGlobal);
 // Loads the emboss height map NAME into entry i and its inverse into i + 1; i, 0 on failure.
 int loadBumpPair(Engine &engine, const std::string &name);
 // Loads the sky-box faces NAME_top, _bottom, _left, _right, _back, _front; the top face's index.
-int loadSkyboxFaces(Engine &engine, const std::string &name);
+// faces, when given, receives all six indices in that order (0 for a face that did not load).
+int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces = nullptr);
 
 // The GL name of a texture index; 0 (no texture) for index 0 and for an index whose entry is
 // not loaded.

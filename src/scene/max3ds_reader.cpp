@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/data_file.h"
+
 namespace tessary {
 
 namespace {
@@ -247,20 +249,31 @@ void readEditor(Parse &parse, const Chunk &editor) {
     }
 }
 
-// One face set per material group that names a known material and keeps a face.
+// Appends the face's triangle when its vertices lie inside the mesh.
+void addFace(const Mesh &mesh, size_t face, FaceSet &set) {
+    const uint16_t *corner = &mesh.faces[face * 3];
+    if (std::max({corner[0], corner[1], corner[2]}) >= mesh.vertices.size()) return;
+    set.allIndices.insert(set.allIndices.end(), corner, corner + 3);
+}
+
+// One face set per material group that names a known material and keeps a face, then one
+// without a material for the faces that no material group lists.
 void buildFaceSets(const Parse &parse, const Mesh &mesh, MeshGroup &group) {
     const size_t faceCount = mesh.faces.size() / 3;
-    for (const MaterialGroup &listed : mesh.materialGroups) {
-        if (listed.material < 0) continue;
+    std::vector<bool> listed(faceCount);
+    for (const MaterialGroup &materialGroup : mesh.materialGroups) {
+        for (uint16_t face : materialGroup.faces) {
+            if (face < faceCount) listed[face] = true;
+        }
+    }
+    for (const MaterialGroup &materialGroup : mesh.materialGroups) {
+        if (materialGroup.material < 0) continue;
         FaceSet set;
-        for (uint16_t face : listed.faces) {
-            if (face >= faceCount) continue;
-            const uint16_t *corner = &mesh.faces[face * 3];
-            if (std::max({corner[0], corner[1], corner[2]}) >= mesh.vertices.size()) continue;
-            set.allIndices.insert(set.allIndices.end(), corner, corner + 3);
+        for (uint16_t face : materialGroup.faces) {
+            if (face < faceCount) addFace(mesh, face, set);
         }
         if (set.allIndices.empty()) continue;
-        const Material &material = parse.materials[listed.material];
+        const Material &material = parse.materials[materialGroup.material];
         for (int k = 0; k < 3; ++k) {
             set.diffuse[k] = material.diffuse[k];
             set.ambient[k] = 0;
@@ -270,6 +283,13 @@ void buildFaceSets(const Parse &parse, const Mesh &mesh, MeshGroup &group) {
         set.textureName = material.texture;
         group.faceSets.push_back(std::move(set));
     }
+    FaceSet unlisted;
+    for (size_t face = 0; face < faceCount; ++face) {
+        if (!listed[face]) addFace(mesh, face, unlisted);
+    }
+    if (unlisted.allIndices.empty()) return;
+    setDefaultMaterial(unlisted);
+    group.faceSets.push_back(std::move(unlisted));
 }
 
 }  // namespace
@@ -304,20 +324,10 @@ bool parse3ds(const uint8_t *data, size_t size, std::vector<MeshGroup> &groups) 
 }
 
 bool read3ds(cObject &object, const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    std::unique_ptr<uint8_t[]> data;
-    bool ok = size >= 0;
-    if (ok) {
-        data = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-        ok = std::fread(data.get(), 1, size, file) == static_cast<size_t>(size);
-    }
-    std::fclose(file);
+    std::vector<uint8_t> data;
+    if (!readDataFile(path, meshFileLimit, data)) return false;
     std::vector<MeshGroup> groups;
-    if (!ok || !parse3ds(data.get(), static_cast<size_t>(size), groups)) return false;
+    if (!parse3ds(data.data(), data.size(), groups)) return false;
     installGroups(object, std::move(groups));
     loadFaceSetTextures(object);
     computeNormals(object);

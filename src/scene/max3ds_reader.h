@@ -1,5 +1,6 @@
 // 3D Studio (3DS) chunk reader: every triangle mesh becomes a mesh group, every material
-// group of a mesh a face set with the material's colours, opacity and texture name.
+// group of a mesh a face set with the material's colours, opacity and texture name, and
+// the faces of no material group a face set without a material.
 // Any thread for parse3ds; read3ds on the main thread (it loads textures). No GL in the
 // parser, no messages.
 #pragma once

@@ -3,10 +3,13 @@
 // left in the file before anything is allocated for it.
 #include "scene/mesh_file.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "resources/texture.h"
 
@@ -193,7 +196,7 @@ bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major) {
 }
 
 bool readMeshFile(cObject &object, const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
+    FILE *file = openDataFile(path, meshFileLimit);
     if (!file) return false;
     std::vector<MeshGroup> groups;
     int major = 0;
@@ -221,18 +224,18 @@ bool readMeshFile(cObject &object, const std::string &path) {
 }
 
 bool writeMeshFile(const cObject &object, std::string &path) {
-    if (path.size() >= 3) path.replace(path.size() - 3, 3, "gfx");
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    writeName(file, signature, sizeof signature - 1);
-    std::fputc(writtenMajor, file);
-    std::fputc(0, file);
-    writeInt(file, static_cast<int32_t>(object.groups.size()));
-    for (size_t i = 0; i < object.groups.size(); ++i) {
-        writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
-    }
-    const bool written = !std::ferror(file);
-    return std::fclose(file) == 0 && written;
+    // A name that ends in "gfx" in any case is kept: the file read is the file rewritten.
+    if (path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "gfx") != 0)
+        path.replace(path.size() - 3, 3, "gfx");
+    return replaceDataFile(path, [&](FILE *file) {
+        writeName(file, signature, sizeof signature - 1);
+        std::fputc(writtenMajor, file);
+        std::fputc(0, file);
+        writeInt(file, static_cast<int32_t>(object.groups.size()));
+        for (size_t i = 0; i < object.groups.size(); ++i)
+            writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
+        return !std::ferror(file);
+    });
 }
 
 std::string lightMapName(const std::string &objectName, int group, int faceSet) {

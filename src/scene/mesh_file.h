@@ -23,8 +23,11 @@ bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major);
 // be read or is rejected; the object then keeps no groups.
 bool readMeshFile(cObject &object, const std::string &path);
 
-// Replaces the last three characters of path by "gfx" and writes the object there as
-// version 2.0. False when the file cannot be written. Names longer than 255 bytes are cut.
+// Replaces the last three characters of path by "gfx" (unless they are "gfx" in any case)
+// and writes the object there as version 2.0, whole or not at all: an old file there stays
+// until the new one is complete, and a symbolic link there is not written through (see
+// replaceDataFile). False, with a message on standard error, when the file cannot be
+// written. Names longer than 255 bytes are cut.
 bool writeMeshFile(const cObject &object, std::string &path);
 
 // The light map of a face set: "%s_%d%d_LITE" with the object's name, the group index and

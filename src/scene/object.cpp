@@ -3,8 +3,10 @@
 // GPU buffers and the programs named by vertexProgram and fragmentProgram.
 #include "scene/object.h"
 
+#include <algorithm>
 #include <cstdio>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_extensions.h"
 #include "resources/texture.h"
@@ -16,20 +18,13 @@ namespace tessary {
 
 namespace {
 
-bool fileExists(const std::string &path) {
-    FILE *file = std::fopen(path.c_str(), "rb");
-    if (!file) return false;
-    std::fclose(file);
-    return true;
-}
-
 // Tries the three mesh formats in their order; true when one of them was read.
 bool readMesh(cObject &object) {
     const Engine &e = *object.engine;
     const std::string gfx = dataFilePath(e, object.name, "gfx");
-    if (fileExists(gfx) && readMeshFile(object, gfx)) return true;
+    if (isDataFile(gfx) && readMeshFile(object, gfx)) return true;
     const std::string max3ds = dataFilePath(e, object.name, "3ds");
-    if (fileExists(max3ds) && read3ds(object, max3ds)) return true;
+    if (isDataFile(max3ds) && read3ds(object, max3ds)) return true;
     return readObj(object, dataFilePath(e, object.name, "obj"));
 }
 
@@ -124,6 +119,14 @@ void completeGroup(MeshGroup &group) {
         set.drawIndices = set.allIndices;
         set.drawCount = set.triangleCount;
         set.faceNormals.resize(set.allIndices.size() / 3);
+    }
+}
+
+void setDefaultMaterial(FaceSet &set) {
+    std::fill_n(set.ambient, 4, 1.0f);
+    for (float *colour : {set.diffuse, set.specular}) {
+        std::fill_n(colour, 3, 0.0f);
+        colour[3] = 1;
     }
 }
 

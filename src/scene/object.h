@@ -134,6 +134,9 @@ void computeTangentFrames(cObject &object);
 void createBuffers(cObject &object);
 // Mode 0 all buffers, 1 positions and normals, 4 element buffers; others nothing.
 void refreshBuffers(cObject &object, int mode);
+// Re-fills the position and normal buffers of one group: the step of a surface that
+// animates that group alone.
+void refreshGroupVertexBuffers(MeshGroup &group);
 void deleteBuffers(cObject &object);
 void scaleMesh(cObject &object, float sx, float sy, float sz);
 // Assigns a face set's textures from a base name. A name that is empty or not a plain
@@ -148,6 +151,9 @@ bool isDataFileName(const std::string &name);
 // coordinates padded with zeros or cut to one pair per vertex, normal arrays sized, every
 // face set's drawIndices a copy of allIndices.
 void completeGroup(MeshGroup &group);
+// The colours of a face set without a material: ambient white, diffuse and specular black,
+// opaque; the script sets real ones.
+void setDefaultMaterial(FaceSet &set);
 // Hands read groups to the object.
 void installGroups(cObject &object, std::vector<MeshGroup> &&groups);
 // setMaterialTextures for every face set that names a texture.

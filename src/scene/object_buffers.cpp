@@ -80,6 +80,12 @@ void refreshBuffers(cObject &object, int mode) {
     }
 }
 
+void refreshGroupVertexBuffers(MeshGroup &group) {
+    if (!haveBufferObjects()) return;
+    fillArrayBuffer(group, positionBuffer);
+    fillArrayBuffer(group, normalBuffer);
+}
+
 void deleteBuffers(cObject &object) {
     for (MeshGroup &group : object.groups) {
         if (ext.glDeleteBuffersARB) {

@@ -35,7 +35,8 @@ ParseResult parseScriptText(std::string_view text);
 
 // Longest name a command, file, class or query name may have: the command ring's name field.
 constexpr int maxCommandNameLength = 22;
-// Most elements one array declaration may ask for (64 MB of floats).
+// Most elements one array declaration may ask for, and all the arrays of a script together
+// (64 MB of floats).
 constexpr int32_t maxArrayElements = 1 << 24;
 
 }  // namespace tessary

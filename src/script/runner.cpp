@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/data_file.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "platform/platform.h"
@@ -36,8 +37,9 @@ void startScript(Engine &engine) {
     runner->engine = &engine;
     runner->nextPollTime = static_cast<int32_t>(clock::later(static_cast<uint32_t>(engine.now), runner->pollInterval));
 
-    // No script file: the engine runs without a script, silently.
-    FILE *file = std::fopen(dataFilePath(engine, "script", "txt").c_str(), "rb");
+    // No script file: the engine runs without a script, silently. A script.txt that is not
+    // a regular file or is too large is refused with a message (core/data_file.h).
+    FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit);
     if (!file) return;
     ParseResult parsed = parseScript(file);
     std::fclose(file);

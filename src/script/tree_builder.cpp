@@ -19,6 +19,7 @@ struct ParseState {
     ParseResult *result = nullptr;
     ScriptProgram *program = nullptr;
     ScriptSymbol *currentFunction = nullptr;  // the definition being read, or none
+    int64_t arrayElements = 0;                 // elements of every array declared so far
 };
 ParseState state;
 
@@ -122,6 +123,12 @@ ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments) {
 ScriptNode *declareArray(ScriptSymbol *array, float count) {
     // The count has no sign; above the limit (or infinite) no storage is asked for.
     const int32_t n = count <= static_cast<float>(maxArrayElements) ? static_cast<int32_t>(count) : -1;
+    // A declared-again array gives its old storage back.
+    const int64_t others = state.arrayElements - (array->elements ? array->elementCount : 0);
+    if (n >= 0 && others + n > maxArrayElements) {
+        reportScriptError(engineTitle, linePrefix() + "arrays too large together: '" + array->name.get() + "'");
+        return makeNode(nodeEmpty);
+    }
     float *storage = n >= 0 ? new (std::nothrow) float[n]() : nullptr;
     if (!storage) {
         reportScriptError(engineTitle, linePrefix() + "array too large: '" + array->name.get() + "'");
@@ -130,6 +137,7 @@ ScriptNode *declareArray(ScriptSymbol *array, float count) {
     array->elements.reset(storage);
     array->elementCount = n;
     array->kind = symbolArray;
+    state.arrayElements = others + n;
     return makeNode(nodeEmpty);
 }
 

@@ -154,7 +154,7 @@ TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
         const char *name;
         int32_t expected;
     };
-    const Row rows[] = {{"cSkybox", 0}};
+    const Row rows[] = {{"cTexgfx", -1}};
     for (const Row &row : rows) {
         Engine e;
         const Sent sent = send(e, kindNew, row.name, {-1});

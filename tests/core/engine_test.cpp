@@ -7,6 +7,7 @@
 #include "bake/radio.h"
 #include "core/engine.h"
 #include "core/pending_classes.h"
+#include "effects/skybox.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "script/runner.h"

@@ -14,17 +14,6 @@ using namespace tessary::testing;
 
 namespace {
 
-// A 64 x 64 PNG of grey 200 with alpha 100 (colour type 4, 8 bits), which FreeImage cannot write.
-const uint8_t greyAlphaPng[] = {
-    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-    0x00, 0x40, 0x00, 0x00, 0x00, 0x40, 0x08, 0x04, 0x00, 0x00, 0x00, 0x00, 0x60, 0xb9, 0x55, 0x00, 0x00, 0x00,
-    0x3c, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0xed, 0xce, 0x41, 0x11, 0x00, 0x00, 0x0c, 0x02, 0x20, 0xc3, 0x2e,
-    0xec, 0x62, 0x19, 0xc3, 0x0f, 0x47, 0x01, 0xf2, 0xb7, 0x15, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-    0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01, 0x01,
-    0x01, 0x01, 0x01, 0x01, 0x81, 0x75, 0xa0, 0xf8, 0x94, 0xc1, 0x0f, 0x06, 0xcb, 0x45, 0x6f, 0x00, 0x00, 0x00,
-    0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82,
-};
-
 class ImageReading : public ::testing::Test {
 protected:
     void SetUp() override { e.dataFolder = data.path(); }
@@ -34,36 +23,6 @@ protected:
     Engine e;
     Image image;
 };
-
-// A 64 x 64 bitmap of a special type filled with one sample value per channel.
-FIBITMAP *makeTyped(FREE_IMAGE_TYPE type, std::initializer_list<uint16_t> samples) {
-    FIBITMAP *bitmap = FreeImage_AllocateT(type, 64, 64);
-    for (int y = 0; y < 64; ++y) {
-        auto *sample = reinterpret_cast<uint16_t *>(FreeImage_GetScanLine(bitmap, y));
-        for (int x = 0; x < 64; ++x)
-            for (uint16_t value : samples) *sample++ = value;
-    }
-    return bitmap;
-}
-
-// A 64 x 64 palettised bitmap of bpp bits, every pixel index 1 (colour 10, 20, 30), the
-// palette entry optionally transparent through a transparency table.
-FIBITMAP *makePalettised(int bpp, bool transparent) {
-    FIBITMAP *bitmap = FreeImage_Allocate(64, 64, bpp);
-    RGBQUAD *palette = FreeImage_GetPalette(bitmap);
-    palette[0] = RGBQUAD{0, 0, 0, 0};
-    palette[1] = RGBQUAD{30, 20, 10, 0};  // blue, green, red
-    for (int y = 0; y < 64; ++y)
-        for (int x = 0; x < 64; ++x) {
-            BYTE index = 1;
-            FreeImage_SetPixelIndex(bitmap, x, y, &index);
-        }
-    if (transparent) {
-        BYTE table[2] = {255, 40};
-        FreeImage_SetTransparencyTable(bitmap, table, 2);
-    }
-    return bitmap;
-}
 
 }  // namespace
 
@@ -103,38 +62,62 @@ TEST_F(ImageReading, PixelsArePackedRgbBottomRowFirst) {
     EXPECT_EQ(std::vector<int>(pixel, pixel + 3), (std::vector<int>{2, 63, 7}));
 }
 
-TEST_F(ImageReading, OtherBitDepthsBecomeLuminanceRgbOrRgba) {
+TEST_F(ImageReading, EveryPngFormBecomesLuminanceRgbOrRgba) {
+    const std::vector<png_color> palette = {{0, 0, 0}, {10, 20, 30}};
     struct Case {
         const char *name;
-        FIBITMAP *bitmap;  // null: the file is written by the case itself
-        int channels;
-        std::vector<int> firstPixel;
+        PngForm form;
+        std::vector<int> firstPixel;  // its size is the channel count
     };
-    data.write("greyalpha.png", std::string(reinterpret_cast<const char *>(greyAlphaPng), sizeof greyAlphaPng));
     const Case cases[] = {
-        {"grey8", makeBitmap(64, 64, 8, [](int, int) { return Colour{200, 0, 0, 0}; }), 1, {200}},
-        {"grey16", makeTyped(FIT_UINT16, {0xC8FF}), 1, {200}},
-        {"rgb16", makeTyped(FIT_RGB16, {0xFF00, 0x8000, 0x0100}), 3, {255, 128, 1}},
-        {"rgba16", makeTyped(FIT_RGBA16, {0xFF00, 0x8000, 0x0100, 0x4000}), 4, {255, 128, 1, 64}},
-        {"palette8", makePalettised(8, false), 3, {10, 20, 30}},
-        {"palette4", makePalettised(4, false), 3, {10, 20, 30}},
-        {"palette8alpha", makePalettised(8, true), 4, {10, 20, 30, 40}},
-        {"greyalpha", nullptr, 4, {200, 200, 200, 100}},
+        {"grey8", {PNG_COLOR_TYPE_GRAY, 8, {200}}, {200}},
+        {"grey4", {PNG_COLOR_TYPE_GRAY, 4, {12}}, {204}},          // widened: 12 x 17
+        {"grey1", {PNG_COLOR_TYPE_GRAY, 1, {1}}, {255}},
+        {"grey16", {PNG_COLOR_TYPE_GRAY, 16, {0xC8FF}}, {200}},    // the high byte
+        {"rgb16", {PNG_COLOR_TYPE_RGB, 16, {0xFF00, 0x8000, 0x0100}}, {255, 128, 1}},
+        {"rgba16", {PNG_COLOR_TYPE_RGBA, 16, {0xFF00, 0x8000, 0x0100, 0x4000}}, {255, 128, 1, 64}},
+        {"rgba8", {PNG_COLOR_TYPE_RGBA, 8, {9, 5, 7, 14}}, {9, 5, 7, 14}},
+        {"palette8", {PNG_COLOR_TYPE_PALETTE, 8, {1}, palette}, {10, 20, 30}},
+        {"palette4", {PNG_COLOR_TYPE_PALETTE, 4, {1}, palette}, {10, 20, 30}},
+        {"palette8alpha", {PNG_COLOR_TYPE_PALETTE, 8, {1}, palette, {255, 40}}, {10, 20, 30, 40}},
+        {"greyalpha", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 100}}, {200, 200, 200, 100}},
+        {"greyalpha16", {PNG_COLOR_TYPE_GRAY_ALPHA, 16, {0xC8FF, 0x6400}}, {200, 200, 200, 100}},
+        {"greytransparent", {PNG_COLOR_TYPE_GRAY, 8, {50}, {}, {}, {50}}, {50, 50, 50, 0}},
+        {"rgbtransparent", {PNG_COLOR_TYPE_RGB, 8, {1, 2, 3}, {}, {}, {1, 2, 3}}, {1, 2, 3, 0}},
     };
     for (const Case &c : cases) {
-        if (c.bitmap) ASSERT_TRUE(saveBitmap(c.bitmap, path(std::string(c.name) + ".png"))) << c.name;
+        ASSERT_TRUE(writePngForm(path(std::string(c.name) + ".png"), c.form)) << c.name;
         ASSERT_TRUE(readImage(e, c.name, image)) << c.name;
-        EXPECT_EQ(image.channels, c.channels) << c.name;
-        EXPECT_EQ(image.pixels.size(), size_t(c.channels) * 64 * 64) << c.name;
+        EXPECT_EQ(image.channels, int(c.firstPixel.size())) << c.name;
+        EXPECT_EQ(image.pixels.size(), size_t(image.channels) * 64 * 64) << c.name;
         const std::vector<int> first(image.pixels.begin(), image.pixels.begin() + image.channels);
         EXPECT_EQ(first, c.firstPixel) << c.name;
     }
 }
 
+TEST_F(ImageReading, JpegFilesDecodeBaselineProgressiveAndGrey) {
+    // A gradient: 8 x 8 blocks of different values, so that a wrong block order shows.
+    const Image colour = makeBitmap(64, 64, 24, [](int x, int y) { return Colour{uint8_t(4 * x), uint8_t(4 * y), 100, 255}; });
+    const Image grey = makeBitmap(64, 64, 8, [](int x, int y) { return Colour{uint8_t(2 * x + 2 * y), 0, 0, 255}; });
+    ASSERT_TRUE(saveBitmap(colour, path("baseline.jpg"), ImageFile::jpeg));
+    ASSERT_TRUE(saveBitmap(colour, path("progressive.jpg"), ImageFile::progressiveJpeg));
+    ASSERT_TRUE(saveBitmap(grey, path("grey.jpg"), ImageFile::jpeg));
+    for (const char *name : {"baseline", "progressive", "grey"}) {
+        const Image &expected = std::string(name) == "grey" ? grey : colour;
+        ASSERT_TRUE(readImage(e, name, image)) << name;
+        ASSERT_EQ(image.channels, expected.channels) << name;
+        ASSERT_EQ(image.pixels.size(), expected.pixels.size()) << name;
+        int worst = 0;
+        for (size_t i = 0; i < image.pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(image.pixels[i]) - int(expected.pixels[i])));
+        EXPECT_LE(worst, 12) << name << ": lossy, but every pixel in its place";
+    }
+}
+
 TEST_F(ImageReading, PrefersPngOverJpgAndLooksUpNamesWithoutCase) {
     ASSERT_TRUE(writeSolidImage(path("Both.png"), 64, 64, 24, {255, 0, 0, 255}));
-    ASSERT_TRUE(writeSolidImage(path("Both.jpg"), 64, 64, 24, {0, 0, 255, 255}, FIF_JPEG));
-    ASSERT_TRUE(writeSolidImage(path("onlyjpg.jpg"), 64, 64, 24, {0, 0, 255, 255}, FIF_JPEG));
+    ASSERT_TRUE(writeSolidImage(path("Both.jpg"), 64, 64, 24, {0, 0, 255, 255}, ImageFile::jpeg));
+    ASSERT_TRUE(writeSolidImage(path("onlyjpg.jpg"), 64, 64, 24, {0, 0, 255, 255}, ImageFile::jpeg));
     ASSERT_TRUE(readImage(e, "BOTH", image));
     EXPECT_EQ(image.pixels[0], 255);
     EXPECT_EQ(image.pixels[2], 0);

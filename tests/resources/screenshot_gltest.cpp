@@ -1,6 +1,4 @@
 // Screenshots on a real window: numbering, row padding, and the written picture.
-#include <FreeImage.h>
-
 #include <filesystem>
 
 #include "core/gl.h"
@@ -14,11 +12,21 @@ using namespace tessary::testing;
 
 namespace {
 
-// RGB of pixel (x, y), y from the top, of a written PNG.
-std::array<int, 3> pngPixel(FIBITMAP *bitmap, int x, int y) {
-    RGBQUAD colour{};
-    FreeImage_GetPixelColor(bitmap, x, FreeImage_GetHeight(bitmap) - 1 - y, &colour);
-    return {colour.rgbRed, colour.rgbGreen, colour.rgbBlue};
+// A written PNG, read back.
+Image readShot(const std::string &path) {
+    Image image;
+    FILE *file = std::fopen(path.c_str(), "rb");
+    if (file) {
+        decodeImage(file, maxImageSide, image);
+        std::fclose(file);
+    }
+    return image;
+}
+
+// RGB of pixel (x, y), y from the top, of an RGB image.
+std::array<int, 3> pngPixel(const Image &shot, int x, int y) {
+    const uint8_t *pixel = &shot.pixels[(size_t(shot.height - 1 - y) * shot.width + x) * 3];
+    return {pixel[0], pixel[1], pixel[2]};
 }
 
 class ScreenshotTest : public EngineTest {
@@ -46,6 +54,18 @@ TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
     EXPECT_FALSE(exists("screen4.png"));
 }
 
+TEST_F(ScreenshotTest, NamesThatExistInAnyFormAreNeverWrittenThrough) {
+    TempFolder outside;
+    std::filesystem::create_symlink(outside.path() + "dangling.png", data.path() + "screen1.png");
+    std::filesystem::create_symlink(outside.path(), data.path() + "SCREEN2.PNG");
+    startEngine();
+    runFrames(1);
+    saveScreenshot(*e);
+    EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing written outside the folder";
+    EXPECT_TRUE(std::filesystem::is_symlink(data.path() + "screen1.png"));
+    EXPECT_GT(std::filesystem::file_size(data.path() + "screen3.png"), 100u);
+}
+
 TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     copyBundledFont(data.path());
     startEngine();
@@ -53,10 +73,10 @@ TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     e->showStats = true;
     runFrames(1);
     ASSERT_TRUE(saveScreenshot(*e));
-    FIBITMAP *shot = FreeImage_Load(FIF_PNG, (data.path() + "screen1.png").c_str(), 0);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(FreeImage_GetWidth(shot), 1200u);
-    EXPECT_EQ(FreeImage_GetHeight(shot), 800u);
+    const Image shot = readShot(data.path() + "screen1.png");
+    ASSERT_EQ(shot.channels, 3);
+    EXPECT_EQ(shot.width, 1200);
+    ASSERT_EQ(shot.height, 800);
     EXPECT_EQ(pngPixel(shot, 600, 400), (std::array<int, 3>{51, 102, 153}));
     EXPECT_EQ(pngPixel(shot, 5, 795), (std::array<int, 3>{51, 102, 153}));
     // "0 @0" at (10, 10), 0.6 of the font's size: white ink over the clear colour there,
@@ -67,7 +87,6 @@ TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     EXPECT_GT(ink, 30);
     for (int x = 0; x < 1200; x += 7) EXPECT_EQ(pngPixel(shot, x, 45)[0], 51) << x;
     for (int y = 0; y < 800; y += 7) EXPECT_EQ(pngPixel(shot, 130, y)[0], 51) << y;
-    FreeImage_Unload(shot);
 }
 
 TEST_F(ScreenshotTest, AnOddWidthKeepsItsRowsAligned) {
@@ -85,14 +104,13 @@ TEST_F(ScreenshotTest, AnOddWidthKeepsItsRowsAligned) {
     glDisable(GL_SCISSOR_TEST);
     e->presentedFrameBuffer = GL_BACK;  // read what was just drawn
     ASSERT_TRUE(saveScreenshot(*e));
-    FIBITMAP *shot = FreeImage_Load(FIF_PNG, (data.path() + "screen1.png").c_str(), 0);
-    ASSERT_NE(shot, nullptr);
-    EXPECT_EQ(FreeImage_GetWidth(shot), 801u);
-    EXPECT_EQ(FreeImage_GetHeight(shot), 600u);
+    const Image shot = readShot(data.path() + "screen1.png");
+    ASSERT_EQ(shot.channels, 3);
+    ASSERT_EQ(shot.width, 801);
+    ASSERT_EQ(shot.height, 600);
     for (int y : {0, 1, 299, 598, 599}) {
         EXPECT_EQ(pngPixel(shot, 399, y), (std::array<int, 3>{255, 0, 0})) << y;
         EXPECT_EQ(pngPixel(shot, 400, y), (std::array<int, 3>{0, 0, 255})) << y;
         EXPECT_EQ(pngPixel(shot, 800, y), (std::array<int, 3>{0, 0, 255})) << y;
     }
-    FreeImage_Unload(shot);
 }

@@ -138,7 +138,29 @@ TEST(Max3dsReader, MeshesMaterialGroupsAndTextureNames) {
     EXPECT_EQ(g.faceSets[1].textureName, "a") << "a group after the face list is read too";
 
     EXPECT_EQ(groups[1].vertexCount, 3);
-    EXPECT_TRUE(groups[1].faceSets.empty()) << "a mesh without material groups draws nothing";
+    EXPECT_TRUE(groups[1].faceSets.empty()) << "a mesh without faces has no face set";
+}
+
+TEST(Max3dsReader, FacesOfNoMaterialGroupGetAFaceSetWithoutMaterial) {
+    const std::string mesh = meshObject("parts", vertexList(4) + faceList({0, 1, 2, 0, 2, 3, 1, 2, 3, 3, 2, 1},
+                                                                        materialGroup("m", {0}) +
+                                                                            materialGroup("unknown", {2})));
+    const auto groups = parse(file3ds(material("m", chunk(0xA020, rgb(0x0011, 255, 0, 0))) + mesh +
+                                      meshObject("bare", vertexList(3) + faceList({0, 1, 2, 2, 1, 0}, ""))));
+    ASSERT_EQ(groups.size(), 2u);
+    const std::vector<FaceSet> &sets = groups[0].faceSets;
+    ASSERT_EQ(sets.size(), 2u);
+    EXPECT_EQ(sets[0].allIndices, (std::vector<uint16_t>{0, 1, 2}));
+    expectColour(sets[0].diffuse, {1, 0, 0, 1}, "the material's set comes first");
+    EXPECT_EQ(sets[1].allIndices, (std::vector<uint16_t>{0, 2, 3, 3, 2, 1}))
+        << "faces of no group; a group of an unknown material is still not drawn";
+    for (const FaceSet *set : {&sets[1], &groups[1].faceSets.at(0)}) {
+        expectColour(set->ambient, {1, 1, 1, 1}, "ambient white");
+        expectColour(set->diffuse, {0, 0, 0, 1}, "diffuse black");
+        expectColour(set->specular, {0, 0, 0, 1}, "specular black");
+        EXPECT_TRUE(set->textureName.empty());
+    }
+    EXPECT_EQ(groups[1].faceSets[0].allIndices, (std::vector<uint16_t>{0, 1, 2, 2, 1, 0})) << "a mesh without groups";
 }
 
 TEST(Max3dsReader, DamagedFilesAreCutNeverReadPastTheirData) {

@@ -1,9 +1,15 @@
 // The engine mesh file: write then read, names, byte order, version 1 upgrade, light-map
 // data and names, and files that are cut short or inconsistent.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 #include "core/engine.h"
 #include "scene/mesh_builders.h"
@@ -221,6 +227,78 @@ TEST(MeshFile, VersionOneIsReadWithComputedNormalsAndRewrittenAsTwo) {
     EXPECT_EQ(major, 2);
     EXPECT_EQ(groups[0].normals[1].z, 1.0f);
     EXPECT_EQ(groups[0].faceSets[0].lightMapCorners, object.groups[0].faceSets[0].lightMapCorners);
+}
+
+// The names in a folder.
+std::set<std::string> entries(const TempFolder &folder) {
+    std::set<std::string> names;
+    for (const auto &entry : std::filesystem::directory_iterator(folder.path())) names.insert(entry.path().filename());
+    return names;
+}
+
+TEST(MeshFile, TheUpgradeRewritesTheExactFileReadAndNeverThroughALink) {
+    TempFolder data, outside;
+    HandFile v1;
+    v1.major = 1;
+    const std::string old = v1.build();
+    data.write("MR.GFX", old);
+    outside.write("target.gfx", old);
+    std::filesystem::create_symlink(outside.path() + "target.gfx", data.path() + "linked.gfx");
+    Engine e;
+    e.lightMaps = false;
+
+    cObject upper(e);
+    ASSERT_TRUE(readMeshFile(upper, data.path() + "MR.GFX"));
+    EXPECT_EQ(data.read("MR.GFX")[35], 2) << "upgraded in place, under its own name";
+
+    ::testing::internal::CaptureStderr();
+    cObject linked(e);
+    ASSERT_TRUE(readMeshFile(linked, data.path() + "linked.gfx")) << "read through the link";
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(message.find(data.path() + "linked.gfx: a symbolic link, not written through"), std::string::npos) << message;
+    EXPECT_EQ(outside.read("target.gfx"), old) << "nothing written outside the folder";
+    EXPECT_TRUE(std::filesystem::is_symlink(data.path() + "linked.gfx"));
+    EXPECT_EQ(entries(data), (std::set<std::string>{"MR.GFX", "linked.gfx"})) << "no other file made";
+}
+
+TEST(MeshFile, AFailedRewriteKeepsTheOldFileAndSaysSo) {
+    TempFolder data;
+    HandFile v1;
+    v1.major = 1;
+    const std::string old = v1.build();
+    data.write("old.gfx", old);
+    Engine e;
+    e.lightMaps = false;
+    // A full disk: no file may grow past 100 bytes (the new file needs more).
+    struct rlimit saved {};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    struct rlimit small = saved;
+    small.rlim_cur = 100;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    ::testing::internal::CaptureStderr();
+    cObject object(e);
+    const bool read = readMeshFile(object, data.path() + "old.gfx");
+    const std::string message = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_TRUE(read) << "the object still loads";
+    EXPECT_EQ(data.read("old.gfx"), old);
+    EXPECT_EQ(entries(data), std::set<std::string>{"old.gfx"}) << "the unfinished file is removed";
+    EXPECT_NE(message.find(data.path() + "old.gfx: not written (File too large), the old file is kept"),
+              std::string::npos) << message;
+
+    // A folder that cannot be written (root writes anywhere: only for other users).
+    if (geteuid() != 0) {
+        chmod(data.path().c_str(), 0555);
+        ::testing::internal::CaptureStderr();
+        cObject again(e);
+        EXPECT_TRUE(readMeshFile(again, data.path() + "old.gfx"));
+        const std::string refused = ::testing::internal::GetCapturedStderr();
+        chmod(data.path().c_str(), 0755);
+        EXPECT_EQ(data.read("old.gfx"), old);
+        EXPECT_NE(refused.find("not written (Permission denied), the old file is kept"), std::string::npos) << refused;
+    }
 }
 
 TEST(MeshFile, DamagedFilesAreRejectedWhole) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "../../fuzz/file_inputs.h"
 #include "../../fuzz/reader_inputs.h"
 
 namespace {
@@ -28,3 +29,6 @@ void readCorpus(const char *target, void (*read)(const uint8_t *, size_t)) {
 TEST(ReaderCorpus, ObjInputs) { readCorpus("obj_reader", tessary::fuzzing::readObjInput); }
 TEST(ReaderCorpus, Max3dsInputs) { readCorpus("max3ds_reader", tessary::fuzzing::read3dsInput); }
 TEST(ReaderCorpus, MeshFileInputs) { readCorpus("mesh_file", tessary::fuzzing::readMeshFileInput); }
+TEST(ReaderCorpus, ImageInputs) { readCorpus("image", tessary::fuzzing::readImageInput); }
+TEST(ReaderCorpus, ProgramFileInputs) { readCorpus("program_file", tessary::fuzzing::readProgramInput); }
+TEST(ReaderCorpus, DataFileInputs) { readCorpus("data_file", tessary::fuzzing::readDataFileInput); }

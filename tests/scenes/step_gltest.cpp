@@ -11,18 +11,14 @@ namespace {
 
 constexpr char square[] = "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n";
 
-// Every pixel of an image file, bottom row first.
+// Every pixel of an image file, bottom row first; empty when it cannot be read.
 std::vector<uint8_t> pixelsOf(const std::string &path) {
-    std::vector<uint8_t> pixels;
-    FIBITMAP *image = FreeImage_Load(FreeImage_GetFileType(path.c_str(), 0), path.c_str(), 0);
-    if (!image) return pixels;
-    const unsigned rowBytes = FreeImage_GetWidth(image) * FreeImage_GetBPP(image) / 8;
-    for (unsigned y = 0; y < FreeImage_GetHeight(image); ++y) {
-        const BYTE *row = FreeImage_GetScanLine(image, static_cast<int>(y));
-        pixels.insert(pixels.end(), row, row + rowBytes);
+    tessary::Image image;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        tessary::decodeImage(file, tessary::maxImageSide, image);
+        std::fclose(file);
     }
-    FreeImage_Unload(image);
-    return pixels;
+    return image.pixels;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The scanner: token streams of the edge cases, line counting and line-end translation.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
@@ -113,4 +114,18 @@ TEST(Lexer, CrLfSplitAcrossReadsIsOneNewline) {
     EXPECT_EQ(readScriptText(file, buffer, 1), 0);
     endScriptInput();
     std::fclose(file);
+}
+
+TEST(Lexer, LongBlankRunsAndCommentsScanInLinearTime) {
+    // Scanning each of these again from its start for every block read took minutes; in
+    // one pass it takes well under a second (a few under the sanitizers).
+    const size_t length = size_t{16} << 20;
+    const std::string filler(length, 'x');
+    for (const std::string &text : {std::string(length, ' ') + "\nx", "//" + filler + "\nx", "/*" + filler + "\n*/x"}) {
+        const auto start = std::chrono::steady_clock::now();
+        int32_t lines = 0;
+        EXPECT_EQ(tokens(text, lines), "T_ID(x)") << text.substr(0, 2);
+        EXPECT_EQ(lines, 2);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << text.substr(0, 2);
+    }
 }

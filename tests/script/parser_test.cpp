@@ -169,6 +169,20 @@ TEST(Parser, ArraysAreAllocatedWhileParsing) {
     EXPECT_FALSE(huge.quitRequested);
 }
 
+TEST(Parser, ArraysHaveAMemoryCapTogether) {
+    // Each of these fits alone. A declared-again array counts once, so c is the one that
+    // would pass the cap; refused, it leaves room for d and e, which fill it exactly.
+    const int32_t quarter = maxArrayElements / 4;
+    std::string text;
+    for (const char *name : {"a", "b", "a", "c", "d", "e"})
+        text += "array " + std::string(name) + "[" + std::to_string(name[0] == 'c' ? 3 * quarter : quarter) + "];\n";
+    const ParseResult result = parseScriptText(text);
+    EXPECT_EQ(result.errorCount, 1);
+    EXPECT_EQ(messages(result), "script error\nline 4\narrays too large together: 'c'");
+    EXPECT_EQ(globalSymbol(*result.program, "c")->elements, nullptr);
+    EXPECT_EQ(globalSymbol(*result.program, "e")->elementCount, quarter);
+}
+
 TEST(Parser, SyntaxErrorsReportTheLine) {
     struct Case {
         const char *text;

@@ -1,0 +1,129 @@
+// Data-folder file access: regular files only, opened without blocking, sizes bounded.
+// Any thread.
+#include "core/data_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+namespace tessary {
+
+namespace {
+
+// An open descriptor of path when it is a regular file of at most limit bytes, its size in
+// size; -1 otherwise (reported unless missing). The stat before opening keeps devices and
+// FIFOs from being opened at all; the fstat checks what was opened, in case the name changed.
+int openRegular(const std::string &path, size_t limit, size_t &size) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) reportFileProblem(path, std::strerror(errno));
+        return -1;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        reportFileProblem(path, "not a regular file, not read");
+        return -1;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        reportFileProblem(path, std::strerror(errno));
+        return -1;
+    }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        reportFileProblem(path, "not a regular file, not read");
+    } else if (static_cast<uint64_t>(info.st_size) > limit) {
+        reportFileProblem(path, "larger than " + std::to_string(limit >> 20) + " MiB, not read");
+    } else {
+        size = static_cast<size_t>(info.st_size);
+        return fd;
+    }
+    close(fd);
+    return -1;
+}
+
+}  // namespace
+
+bool isDataFile(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+FILE *openDataFile(const std::string &path, size_t limit) {
+    size_t size = 0;
+    const int fd = openRegular(path, limit, size);
+    if (fd < 0) return nullptr;
+    FILE *file = fdopen(fd, "rb");
+    if (!file) close(fd);
+    return file;
+}
+
+bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes) {
+    bytes.clear();
+    size_t size = 0;
+    const int fd = openRegular(path, limit, size);
+    if (fd < 0) return false;
+    bytes.resize(size);
+    size_t got = 0;
+    bool failed = false;
+    while (got < size) {
+        const ssize_t n = read(fd, bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        failed = n < 0;
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+    }
+    close(fd);
+    // A file that shrank since fstat keeps what it still had.
+    bytes.resize(failed ? 0 : got);
+    if (failed) reportFileProblem(path, "read error");
+    return !failed;
+}
+
+bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write) {
+    struct stat old {};
+    const bool replacing = lstat(path.c_str(), &old) == 0;
+    if (replacing && !S_ISREG(old.st_mode)) {
+        reportFileProblem(path, S_ISLNK(old.st_mode) ? "a symbolic link, not written through"
+                                                     : "not a regular file, not replaced");
+        return false;
+    }
+    // A new name beside the file: the folder's own, so that the rename cannot cross devices.
+    const size_t slash = path.rfind('/');
+    const std::string stem = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
+    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    std::string temporary;
+    int fd = -1;
+    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
+        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    const auto fail = [&](int error) {
+        reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
+                                    (replacing ? ", the old file is kept" : ""));
+        return false;
+    };
+    if (fd < 0) return fail(errno);
+    if (replacing) fchmod(fd, old.st_mode & 07777);
+    FILE *file = fdopen(fd, "wb");
+    errno = 0;
+    bool written = file && write(file) && std::fflush(file) == 0 && !std::ferror(file) && fsync(fd) == 0;
+    int error = written ? 0 : errno;
+    if ((file ? std::fclose(file) : close(fd)) != 0 && written) {
+        written = false;
+        error = errno;
+    }
+    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
+    if (written) error = errno;
+    unlink(temporary.c_str());
+    return fail(error);
+}
+
+void reportFileProblem(const std::string &path, const std::string &what) {
+    std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+}
+
+}  // namespace tessary

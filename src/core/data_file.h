@@ -1,0 +1,45 @@
+// Opening, reading and replacing the files of the data folder, which comes from anyone: only
+// regular files are opened (a FIFO, device or directory named like a data file is refused
+// without blocking on it), a file larger than its kind's limit is not read, and a file is
+// replaced only whole and never through a link.
+// Any thread. A refused, unreadable or unwritten file is reported in one line on standard
+// error; a missing file is not (the load fails silently, as a missing file always has).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tessary {
+
+// Size limits of whole-file reads, by kind of file.
+constexpr size_t meshFileLimit = size_t{1} << 30;     // engine mesh, 3DS and OBJ files
+constexpr size_t imageFileLimit = size_t{1} << 30;    // PNG and JPEG files
+constexpr size_t fontFileLimit = size_t{16} << 20;    // the glyph file
+constexpr size_t programFileLimit = size_t{1} << 20;  // ARB program files
+constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
+
+// True when path names a regular file (after links). Says nothing: for probes.
+bool isDataFile(const std::string &path);
+
+// Opens a regular file of at most limit bytes for binary reading; null when it is missing,
+// not a regular file, too large or cannot be opened (all but a missing file reported).
+FILE *openDataFile(const std::string &path, size_t limit);
+
+// The whole regular file of at most limit bytes; false (bytes empty) otherwise, as openDataFile.
+bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes);
+
+// Writes a file whole or not at all: write fills a new file beside path, which then takes
+// path's place (a file there is replaced, keeping its permissions). When path is a symbolic
+// link or not a regular file, or anything fails (write returns false, the disk is full, the
+// folder cannot be written), nothing is replaced, the new file is removed and the failure
+// is reported. True when path now holds what write wrote.
+bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write);
+
+// Writes "tessary: PATH: WHAT" on standard error.
+void reportFileProblem(const std::string &path, const std::string &what);
+
+}  // namespace tessary

@@ -1,0 +1,111 @@
+// Deformers. Main thread: commands between frames, ticks last among the per-frame updates.
+// Every change goes through the object's own operations, so its boxes, normals, buffers and
+// update mark stay consistent.
+#include "effects/deform.h"
+
+#include "core/engine.h"
+#include "effects/effect_timer.h"
+#include "effects/instance_command.h"
+#include "scene/object.h"
+#include "scene/object_commands.h"
+
+namespace tessary {
+
+namespace {
+
+// Runs an object command on the deformer's object, as the script would.
+void runObjectCommand(Engine &e, const cDeform &deformer, const char *name, float a1, float a2 = 0, float a3 = 0) {
+    const float args[5] = {static_cast<float>(deformer.object), a1, a2, a3, 0};
+    int32_t ignored;
+    handleObjectCommand(e, name, args, ignored);
+}
+
+void scale(cDeform &d, cObject &object) {
+    for (float &factor : d.scaleFactor)
+        if (factor != 0) factor += d.scaleStep;
+    scaleMesh(object, d.scaleFactor[0], d.scaleFactor[1], d.scaleFactor[2]);
+}
+
+// Steps the first face set's diffuse colour, then gives every face set its red, green and
+// blue ("diffuse") and the object its transparency mark by the new alpha ("alpha").
+void blend(Engine &e, cDeform &d, cObject &object) {
+    if (object.groups.empty() || object.groups[0].faceSets.empty()) return;
+    float *diffuse = object.groups[0].faceSets[0].diffuse;
+    for (int i = 0; i < 4; ++i) diffuse[i] += d.colorStep[i];
+    runObjectCommand(e, d, "diffuse", diffuse[0], diffuse[1], diffuse[2]);
+    runObjectCommand(e, d, "alpha", diffuse[3]);
+}
+
+// The third component is subtracted: objects store the script's z negated.
+void turnAndMove(cDeform &d, cObject &object) {
+    if (d.spinning) {
+        object.rotation = {object.rotation.x + d.spin.x, object.rotation.y + d.spin.y, object.rotation.z - d.spin.z};
+    }
+    if (d.moving) {
+        object.position = {object.position.x + d.move.x, object.position.y + d.move.y, object.position.z - d.move.z};
+    }
+    if (d.spinning || d.moving) {
+        rebuildMatrix(object);
+        object.update = true;
+    }
+}
+
+constexpr InstanceCommand<cDeform> deformCommands[] = {
+    {"active", [](cDeform &d, const float *a) { d.active = truncateToInt(a[0]) != 0; }},
+    {"object", [](cDeform &d, const float *a) {
+         d.object = truncateToInt16(a[0]);
+         d.period = truncateToInt16(a[1]);
+     }},
+    {"speed", [](cDeform &d, const float *a) { d.period = truncateToInt16(a[0]); }},
+    {"spin", [](cDeform &d, const float *a) {
+         d.spin = {a[0], a[1], a[2]};
+         d.spinning = true;
+     }},
+    {"position", [](cDeform &d, const float *a) {
+         d.move = {a[0], a[1], a[2]};
+         d.moving = true;
+     }},
+    {"blend", [](cDeform &d, const float *a) {
+         for (int i = 0; i < 4; ++i) d.colorStep[i] = a[i];
+         d.blending = true;
+     }},
+    {"scale", [](cDeform &d, const float *a) {
+         for (int i = 0; i < 3; ++i) d.scaleFactor[i] = a[i];
+         d.scaleStep = a[3];
+         d.scaling = true;
+     }},
+};
+
+}  // namespace
+
+int createDeformer(Engine &engine, int32_t object) {
+    const int slot = engine.table.deformers.create();
+    if (slot < 0) return -1;
+    cDeform &deformer = *engine.table.deformers.at(slot);
+    deformer.engine = &engine;
+    deformer.object = saturateToInt16(object);
+    deformer.nextTick = tickAfter(engine.now, 10);
+    return slot;
+}
+
+void updateDeformers(Engine &engine) {
+    auto &deformers = engine.table.deformers;
+    for (int i = 0; i < deformers.count; ++i)
+        if (cDeform *deformer = deformers.at(i)) updateDeformer(engine, *deformer);
+}
+
+void updateDeformer(Engine &engine, cDeform &deformer) {
+    cObject *object = engine.table.objects.at(deformer.object);
+    if (!deformer.active || !object || !object->active) return;
+    if (!tickReached(engine.now, deformer.nextTick)) return;
+    deformer.nextTick = tickAfter(engine.now, deformer.period);
+    if (deformer.scaling) scale(deformer, *object);
+    if (deformer.blending) blend(engine, deformer, *object);
+    turnAndMove(deformer, *object);
+}
+
+bool handleDeformCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
+    return runInstanceCommand(deformCommands, engine.table.deformers.at(truncateToInt(args[0])), name, args, result);
+}
+
+}  // namespace tessary
