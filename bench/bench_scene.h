@@ -48,17 +48,19 @@ inline void buildBenchScene(Engine &e) {
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
 }
 
-// An engine in batch mode on the data folder; null when no window could be opened.
-inline Engine *start(const char *dataFolder) {
+// An engine in batch mode on the data folder, recording every frame into recordFolder (an
+// existing folder) when one is given; null when no window could be opened.
+inline Engine *start(const char *dataFolder, const char *recordFolder = nullptr) {
     RunOptions options;
     options.batch = true;
     options.dataFolder = dataFolder;
+    if (recordFolder) options.recordFolder = recordFolder;
     return startup(options) ? engine : nullptr;
 }
 
 // The same with the benchmark scene built.
-inline Engine *startWithScene(const char *dataFolder) {
-    Engine *e = start(dataFolder);
+inline Engine *startWithScene(const char *dataFolder, const char *recordFolder = nullptr) {
+    Engine *e = start(dataFolder, recordFolder);
     if (e) buildBenchScene(*e);
     return e;
 }

@@ -1,16 +1,19 @@
 // Frame time of the benchmark scene drawn by the engine: the frame loop's own steps, with
 // the camera turning every frame so that every object is culled again, then with the
-// camera still, and the culling with its index uploads alone.
-// usage: scene_bench DATA_FOLDER FRAMES   (needs a display; DATA_FOLDER holds torus.obj and
-// checker.png)
+// camera still, and the culling with its index uploads alone. With a record folder every
+// frame is also recorded as --record does, and the recording's costs per frame are printed.
+// usage: scene_bench DATA_FOLDER FRAMES [RECORD_FOLDER]   (needs a display; DATA_FOLDER holds
+// torus.obj and checker.png)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "bench_scene.h"
 #include "core/camera.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "resources/frame_recording.h"
 #include "scene/culling.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -52,11 +55,11 @@ double timeCulling(Engine &e, int frames) {
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: scene_bench DATA_FOLDER FRAMES\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: scene_bench DATA_FOLDER FRAMES [RECORD_FOLDER]\n");
         return 2;
     }
-    if (!startWithScene(argv[1])) return 1;
+    if (!startWithScene(argv[1], argc == 4 ? argv[3] : nullptr)) return 1;
     Engine &e = *engine;
     const int frames = std::atoi(argv[2]);
     timeFrames(e, 20, true);  // warm-up: first uploads, caches
@@ -64,7 +67,14 @@ int main(int argc, char **argv) {
     const double still = timeFrames(e, frames, false);
     const double culling = timeCulling(e, frames);
     int triangles = e.trianglesDrawn;
-    std::printf("turning %.3f still %.3f culling %.3f triangles %d\n", turning, still, culling, triangles);
+    std::printf("turning %.3f still %.3f culling %.3f triangles %d", turning, still, culling, triangles);
+    if (FrameRecording *recording = e.recording.get()) {
+        std::string failure;
+        closeRecording(*recording, failure);  // every frame written before the costs are read
+        std::printf(" read %.3f write %.3f", recording->readMs / recording->framesTaken,
+                    recording->writeMs / recording->framesWritten);
+    }
+    std::printf("\n");
     shutdown();
     return 0;
 }

@@ -19,4 +19,4 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 build-sanitize/test
 echo "== script thread tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON >/dev/null
 cmake --build build-tsan -j"$(nproc)" --target unit_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/unit_tests --gtest_filter='CommandRing*:ScriptStartUp*:Interpreter*:LockStep*'
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/unit_tests --gtest_filter='CommandRing*:ScriptStartUp*:Interpreter*:LockStep*:Recording*'

@@ -21,4 +21,14 @@ inline Sent send(Engine &engine, uint8_t kind, const char *name, std::initialize
     return sent;
 }
 
+// A class command to instance `index`: the index travels as the first number, a1..a4 after it.
+inline Sent sendTo(Engine &engine, uint8_t kind, int index, const char *name, std::initializer_list<float> a = {}) {
+    float args[5] = {static_cast<float>(index)};
+    int i = 1;
+    for (float n : a) args[i++] = n;
+    Sent sent{};
+    sent.recognised = dispatch(engine, kind, name, args, sent.result);
+    return sent;
+}
+
 }  // namespace tessary::testing

@@ -38,8 +38,8 @@ std::array<uint8_t, 4> EngineTest::presentedPixel(int x, int y) const {
     return pixel;
 }
 
-int runProgram(const std::string &arguments, std::string &output) {
-    const std::string command = std::string(TESSARY_PROGRAM) + " " + arguments + " 2>&1";
+int runProgram(const std::string &arguments, std::string &output, const std::string &environment) {
+    const std::string command = environment + " " + TESSARY_PROGRAM + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe) return -1;
     output.clear();

@@ -27,7 +27,8 @@ protected:
     Engine *e = nullptr;
 };
 
-// Runs a command line; returns the exit status and fills output with standard error.
-int runProgram(const std::string &arguments, std::string &output);
+// Runs the program with these arguments, after `environment` (e.g. "env -u DISPLAY") when
+// given; returns the exit status and fills output with standard output and error.
+int runProgram(const std::string &arguments, std::string &output, const std::string &environment = "");
 
 }  // namespace tessary::testing

@@ -6,19 +6,26 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "resources/frame_recording.h"
+
 namespace tessary {
 
 namespace {
 
 const char usage[] =
-    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--help]\n"
-    "  --data DIR   data folder holding script.txt (default: Data/ beside the program)\n"
-    "  --batch      message boxes go to standard error and never wait\n"
-    "  --frames N   stop after N rendered frames\n"
-    "  --step MS    virtual clock: every frame advances it by MS milliseconds (e.g. 16.667),\n"
-    "               frames are drawn as fast as they can be, and the script runs in lock\n"
-    "               step with them: the same frames on every run\n"
-    "  --help       show this text\n";
+    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--record DIR] [--check] [--help]\n"
+    "  --data DIR    data folder holding script.txt (default: Data/ beside the program)\n"
+    "  --batch       message boxes go to standard error and never wait\n"
+    "  --frames N    stop after N rendered frames\n"
+    "  --step MS     virtual clock: every frame advances it by MS milliseconds (e.g. 16.667),\n"
+    "                frames are drawn as fast as they can be, and the script runs in lock\n"
+    "                step with them: the same frames on every run\n"
+    "  --record DIR  write every rendered frame as DIR/frame000001.png, frame000002.png, ...\n"
+    "                (DIR is made when missing; frame files in it are overwritten)\n"
+    "  --check       parse the data folder's script.txt, print every error as\n"
+    "                script.txt:LINE: message, exit 1 if there was any, else 0;\n"
+    "                opens no window and needs no display\n"
+    "  --help        show this text\n";
 
 bool parseCount(const char *text, int32_t &value) {
     errno = 0;
@@ -55,6 +62,11 @@ constexpr ValueOption valueOptions[] = {
     {"--frames", "a whole number of frames above 0", [](const char *v, RunOptions &o) { return parseCount(v, o.frameLimit); }},
     {"--step", "a decimal number of milliseconds above 0, such as 16.667",
      [](const char *v, RunOptions &o) { return parseMilliseconds(v, o.stepMs); }},
+    {"--record", "a folder",
+     [](const char *v, RunOptions &o) {
+         o.recordFolder = v;
+         return *v != '\0';
+     }},
 };
 
 CommandLineResult refuse(std::string &message, const std::string &what) {
@@ -71,8 +83,8 @@ CommandLineResult parseCommandLine(int argc, const char *const *argv, RunOptions
             message = usage;
             return CommandLineResult::help;
         }
-        if (arg == "--batch") {
-            options.batch = true;
+        if (arg == "--batch" || arg == "--check") {
+            (arg == "--batch" ? options.batch : options.check) = true;
             continue;
         }
         const ValueOption *option = nullptr;
@@ -84,6 +96,10 @@ CommandLineResult parseCommandLine(int argc, const char *const *argv, RunOptions
         if (!option->read(value, options))
             return refuse(message, arg + " needs " + option->expects + ", not '" + value + "'");
     }
+    // Only once every option is sound: the recording's folder is made here, before any window.
+    std::string why;
+    if (!options.check && !options.recordFolder.empty() && !prepareRecordFolder(options.recordFolder, why))
+        return refuse(message, why);
     return CommandLineResult::run;
 }
 

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "anim/framer.h"
 #include "bake/radio.h"
 #include "core/camera.h"
 #include "core/command_match.h"
@@ -23,6 +24,7 @@
 #include "effects/glow.h"
 #include "effects/particles.h"
 #include "effects/skybox.h"
+#include "effects/texgfx.h"
 #include "effects/water.h"
 #include "resources/font.h"
 #include "resources/programs.h"
@@ -193,7 +195,9 @@ int32_t newDeformer(Engine &e, const float *a) { return createDeformer(e, trunca
 int32_t newSkybox(Engine &e, const float *) { return createSkybox(e); }
 
 constexpr GenericCommand newCommands[] = {
-    {"cFramer", noRangeInstance},   {"cDeform", newDeformer},      {"cParticle", newParticle},
+    {"cFramer", [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},
+    {"cDeform", newDeformer},
+    {"cParticle", newParticle},
     {"cLight", newLight},
     {"cFlare", [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
     {"cWater", newWater},
@@ -201,7 +205,8 @@ constexpr GenericCommand newCommands[] = {
     {"cGlow", [](Engine &e, const float *) { return newGlow(e); }},
     {"cBlur", [](Engine &e, const float *) { return newBlur(e); }},
     {"cShadow", noRangeInstance},   {"cCSG", noRangeInstance},     {"cFluide", newFluid},
-    {"cTexgfx", noRangeInstance},   {"cSkybox", newSkybox},        {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
+    {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
+    {"cSkybox", newSkybox},         {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -324,11 +329,13 @@ bool genericCommand(std::span<const GenericCommand> table, Engine &e, const char
 
 enum ClassKind : uint8_t {
     kindObject = 1,
+    kindTexgfx = 2,
     kindWater = 3,
     kindParticle = 4,
     kindFlare = 5,
     kindLight = 6,
     kindSkybox = 7,
+    kindFramer = 8,
     kindDeform = 9,
     kindRadio = 10,
     kindBloom = 11,
@@ -347,6 +354,10 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleParticleCommand(e, name, args, result);
     case kindLight:
         return handleLightCommand(e, name, args, result);
+    case kindTexgfx:
+        return handleTexgfxCommand(e, name, args, result);
+    case kindFramer:
+        return handleFramerCommand(e, name, args, result);
     case kindFlare:
         return handleFlareCommand(e, name, args, result);
     case kindRadio:

@@ -1,10 +1,11 @@
 // Engine start-up, shutdown and clean-up. Main thread.
 #include "core/engine.h"
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 
+#include "anim/framer.h"
 #include "bake/radio.h"
 #include "core/clock.h"
 #include "core/gl.h"
@@ -20,8 +21,10 @@
 #include "effects/glow.h"
 #include "effects/particles.h"
 #include "effects/skybox.h"
+#include "effects/texgfx.h"
 #include "effects/water.h"
 #include "platform/platform.h"
+#include "resources/frame_recording.h"
 #include "resources/texture.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -114,13 +117,13 @@ void resetEngine(Engine &e) {
 
 void applyPathRule(Engine &e, const std::string &programFolder, const std::string &dataOverride) {
     e.programFolder = programFolder;
-    if (!dataOverride.empty()) {
-        e.dataFolder = dataOverride;
-        if (e.dataFolder.back() != '/') e.dataFolder += '/';
-        return;
-    }
+    e.dataFolder = dataFolderFor(programFolder, dataOverride);
+}
+
+std::string dataFolderFor(const std::string &programFolder, const std::string &dataOverride) {
+    if (!dataOverride.empty()) return dataOverride.back() == '/' ? dataOverride : dataOverride + "/";
     const std::string found = platform::findInFolder(programFolder, "Data");
-    e.dataFolder = (found.empty() ? programFolder + "Data" : found) + "/";
+    return (found.empty() ? programFolder + "Data" : found) + "/";
 }
 
 void markAllObjectsChanged(Engine &e) {
@@ -146,6 +149,11 @@ bool startup(const RunOptions &options) {
     const WindowRect rect{140, 360, 800, 1200};
     if (!createWindowAndContext(e, &rect)) return false;
 
+    if (!options.recordFolder.empty()) {
+        std::string message;
+        e.recording = openRecording(options.recordFolder, message);
+        if (!e.recording) std::fprintf(stderr, "tessary: %s\n", message.c_str());
+    }
     e.running = false;
     startScript(e);
     e.running = true;
@@ -156,6 +164,7 @@ void shutdown() {
     if (!engine) return;
     Engine &e = *engine;
     e.running = false;
+    stopRecording(e);
     const bool hasContext = platform::makeCurrent(e.window, e.glContext);
     // The script ends with the engine, also when it waits in the lock step.
     if (ScriptRunner *runner = e.table.runner.instance.get()) stopScript(*runner);

@@ -22,6 +22,7 @@ struct GLContext;
 namespace tessary {
 
 struct cRadio;
+struct FrameRecording;
 
 // Virtual-key codes of the camera keys, in table order. Only the first four can be rebound.
 struct KeyTable {
@@ -56,6 +57,8 @@ struct RunOptions {
     bool batch = false;      // message boxes to standard error, never waiting
     int32_t frameLimit = 0;  // clear `running` after this many rendered frames; 0 never
     double stepMs = 0;       // > 0: the virtual clock advancing this much per frame, in lock step
+    std::string recordFolder;  // non-empty: every rendered frame as a numbered PNG in this folder
+    bool check = false;      // only parse the script and report its errors: no window, no run
 };
 
 struct Engine {
@@ -146,6 +149,7 @@ struct Engine {
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
     uint32_t randomState;      // the main thread's random generator (core/random.h)
+    std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
 };
 
 // The process-wide engine, null before start-up and after shutdown.
@@ -163,6 +167,9 @@ bool destroyAll(Engine &engine);
 void resetEngine(Engine &engine);
 // Program and data folders from the program folder; dataOverride replaces the data folder.
 void applyPathRule(Engine &engine, const std::string &programFolder, const std::string &dataOverride);
+// The data folder, ending in '/': dataOverride, or the program folder's "Data/" found
+// without regard to letter case.
+std::string dataFolderFor(const std::string &programFolder, const std::string &dataOverride);
 // Sets the update mark of every object, as camera, view and light changes do.
 void markAllObjectsChanged(Engine &engine);
 // Path of a data file: "%s%s.%s" from the data folder, a name and an extension, found

@@ -1,6 +1,7 @@
 // The frame loop: message handling, per-frame updates and the render order. Main thread.
 #include "core/frame_loop.h"
 
+#include "anim/framer.h"
 #include "core/clock.h"
 #include "core/engine.h"
 #include "core/fade.h"
@@ -15,9 +16,11 @@
 #include "effects/glow.h"
 #include "effects/particles.h"
 #include "effects/skybox.h"
+#include "effects/texgfx.h"
 #include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/font.h"
+#include "resources/frame_recording.h"
 #include "scene/light.h"
 #include "scene/culling.h"
 #include "scene/object.h"
@@ -29,12 +32,8 @@ namespace tessary {
 namespace {
 
 // Steps of the classes still to be built, each called at its place in the frame.
-void advanceFramers(Engine &) {}
-void updateTexgfx(Engine &) {}
-void renderTexgfxTargets(Engine &) {}
 void drawShadows(Engine &) {}
 void drawCsgs(Engine &) {}
-void drawAnimatorPaths(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
 // of every object; 4 the animators' paths.
@@ -248,6 +247,8 @@ void finishFrame(Engine &e) {
     drawFade(e);
     if (e.showStats) drawStatisticsOverlay(e);
     platform::swapBuffers(e.window);
+    // --record: the frame as presented, read back while the back buffer still holds it.
+    recordFrame(e);
     clearObjectUpdateMarks(e);
     countFrame(e);
     paceFrame(e);

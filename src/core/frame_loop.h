@@ -11,11 +11,10 @@ void runLoop(Engine &engine);
 bool prepareFrame(Engine &engine);
 // View transform, opaque pass, transparent pass.
 void drawScene(Engine &engine);
-// Lights, sky box, objects, shadows, CSG and the transparent objects' second pass, under the
-// loaded view transform. Leaves the client arrays and 2D texturing on.
+// The view's opaque pass: lights, sky box, objects, shadows, CSG, transparent objects.
+// Expects the view transform loaded; leaves the client arrays and 2D texturing on.
 void drawOpaquePass(Engine &engine);
-// Flares and particles: additive, depth-tested, without depth writes. Leaves depth writes on,
-// blending and alpha test off.
+// The view's transparent pass: flares and particles, additive, without depth writes.
 void drawTransparentPass(Engine &engine);
 // Post effects, overlays, swap, statistics, pacing.
 void finishFrame(Engine &engine);

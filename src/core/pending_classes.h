@@ -11,11 +11,5 @@ struct cShadow {
 struct cCSG {
     bool active = false;
 };
-struct cTexgfx {
-    bool active = false;
-};
-struct cFramer {
-    bool active = false;
-};
 
 }  // namespace tessary

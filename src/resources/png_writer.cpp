@@ -22,14 +22,17 @@ int colorType(int channels) {
     }
 }
 
-// libpng reports errors by longjmp to the setjmp in encode; warnings are dropped.
+// libpng reports errors by longjmp to the setjmp in encode, without printing them: the
+// caller says what failed. Warnings are dropped.
+[[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void ignoreWarning(png_structp, png_const_charp) {}
 
 // Kept apart from writePng so that no object with a destructor lives across the setjmp.
-bool encode(png_structp png, png_infop info, FILE *file, const Image &image, int type, int level) {
+bool encode(png_structp png, png_infop info, FILE *file, const Image &image, int type, int level, PngRows rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_init_io(png, file);
     png_set_compression_level(png, level);
+    if (rows == PngRows::unfiltered) png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8, type,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -43,15 +46,15 @@ bool encode(png_structp png, png_infop info, FILE *file, const Image &image, int
 
 }  // namespace
 
-bool writePng(FILE *file, const Image &image, int compressionLevel) {
+bool writePng(FILE *file, const Image &image, int compressionLevel, PngRows rows) {
     const int type = colorType(image.channels);
     if (!file || type < 0 || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * image.channels)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, ignoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, ignoreWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
-    const bool written = info && encode(png, info, file, image, type, compressionLevel);
+    const bool written = info && encode(png, info, file, image, type, compressionLevel, rows);
     png_destroy_write_struct(&png, info ? &info : nullptr);
     return written && std::fflush(file) == 0 && !std::ferror(file);
 }

@@ -107,6 +107,16 @@ void setMaterialTextures(cObject &object, FaceSet &set, const std::string &baseN
     }
 }
 
+int16_t FaceSet::*textureRoleField(int role) {
+    switch (role) {
+    case 1: return &FaceSet::envTexture;
+    case 2: return &FaceSet::lightMap;
+    case 3: return &FaceSet::bumpTexture;
+    case 4: return &FaceSet::normalMap;
+    default: return &FaceSet::baseTexture;
+    }
+}
+
 void completeGroup(MeshGroup &group) {
     const size_t vertexCount = group.positions.size();
     group.vertexCount = static_cast<int32_t>(vertexCount);

@@ -137,11 +137,16 @@ void refreshBuffers(cObject &object, int mode);
 // Re-fills the position and normal buffers of one group: the step of a surface that
 // animates that group alone.
 void refreshGroupVertexBuffers(MeshGroup &group);
+// Re-fills the group's texture-coordinate buffer (texture scrolling).
+void refreshTexCoordBuffer(MeshGroup &group);
 void deleteBuffers(cObject &object);
 void scaleMesh(cObject &object, float sx, float sy, float sz);
 // Assigns a face set's textures from a base name. A name that is empty or not a plain
 // name inside the data folder (a path separator or "..") assigns none.
 void setMaterialTextures(cObject &object, FaceSet &faceSet, const std::string &baseName);
+// The face-set texture of a role: 1 environment, 2 light map, 3 bump, 4 normal map, any
+// other value the base texture.
+int16_t FaceSet::*textureRoleField(int role);
 
 // For the mesh readers.
 // Names read from mesh files load only from inside the data folder: false for an empty name

@@ -86,6 +86,10 @@ void refreshGroupVertexBuffers(MeshGroup &group) {
     fillArrayBuffer(group, normalBuffer);
 }
 
+void refreshTexCoordBuffer(MeshGroup &group) {
+    if (haveBufferObjects()) fillArrayBuffer(group, texCoordBuffer);
+}
+
 void deleteBuffers(cObject &object) {
     for (MeshGroup &group : object.groups) {
         if (ext.glDeleteBuffersARB) {

@@ -65,20 +65,9 @@ void blend(Engine &, cObject &object, const float *a) {
     if (a[0] < 1) object.hasTransparency = true;
 }
 
-// The texture role of "deftex": 1 environment, 2 light map, 3 bump, 4 normal, else base.
-int16_t FaceSet::*textureRole(int role) {
-    switch (role) {
-    case 1: return &FaceSet::envTexture;
-    case 2: return &FaceSet::lightMap;
-    case 3: return &FaceSet::bumpTexture;
-    case 4: return &FaceSet::normalMap;
-    default: return &FaceSet::baseTexture;
-    }
-}
-
 void setTextureRole(Engine &e, cObject &object, int texture, int role) {
     if (!isLoadedTexture(e, texture)) return;
-    int16_t FaceSet::*field = textureRole(role);
+    int16_t FaceSet::*field = textureRoleField(role);
     for (MeshGroup &group : object.groups) {
         if (group.texCoordCount == 0) continue;
         for (FaceSet &set : group.faceSets) set.*field = static_cast<int16_t>(texture);

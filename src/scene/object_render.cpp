@@ -405,17 +405,6 @@ void disablePrograms(EnabledPrograms enabled) {
     if (enabled.fragment) glDisable(GL_FRAGMENT_PROGRAM_ARB);
 }
 
-// The texture of a role of the glow draw.
-int16_t roleTexture(const FaceSet &set, int role) {
-    switch (role) {
-    case 1: return set.envTexture;
-    case 2: return set.lightMap;
-    case 3: return set.bumpTexture;
-    case 4: return set.normalMap;
-    default: return set.baseTexture;
-    }
-}
-
 }  // namespace
 
 bool drawObject(Engine &e, cObject &object, int pass) {
@@ -482,7 +471,7 @@ bool drawObjectFlat(Engine &e, cObject &object, int textureRole) {
                 glEnable(GL_BLEND);
                 blendFunctionFor(group.blendMode == 7 ? 0 : group.blendMode);
             }
-            const GLuint texture = glTexture(e, roleTexture(set, textureRole));
+            const GLuint texture = glTexture(e, set.*textureRoleField(textureRole));
             if (texture && set.lightMapCorners.empty()) {
                 glColor4fv(set.diffuse);
                 glEnable(GL_TEXTURE_2D);

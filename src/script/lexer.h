@@ -19,6 +19,8 @@ namespace tessary {
 // The line of the text the scanner has reached: 1 at the start, one more per newline read,
 // newlines inside comments included.
 extern int32_t scriptLine;
+// The byte of the last token the scanner rejected (TT_ERROR), 0..255.
+extern int32_t scriptRejectedByte;
 
 // Hands the scanner a new input, resets the line counter and every scanner state.
 void beginScriptInput(FILE *file);

@@ -6,8 +6,11 @@
 #include "script/lexer.h"
 #include "script/tree_builder.h"
 
-// The grammar reports its errors here.
-void scripterror(const char *message) { tessary::reportSyntaxError(message); }
+// The grammar's look-ahead token, and where it reports its errors.
+extern int scriptchar;
+void scripterror(const char *message) {
+    tessary::reportSyntaxError(message, scriptchar == TT_ERROR ? tessary::scriptRejectedByte : -1);
+}
 
 namespace tessary {
 

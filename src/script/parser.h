@@ -16,8 +16,10 @@ namespace tessary {
 
 // A message box the parse asks for, in the order the errors were met.
 struct ScriptMessage {
-    const char *title;  // "Tessary" for syntax errors, "Tessary Engine 2.02" otherwise
-    std::string text;
+    const char *title;   // "Tessary" for syntax errors, "Tessary Engine 2.02" otherwise
+    std::string text;    // the message box's text
+    int32_t line = 0;    // the script line the parse had reached
+    std::string detail;  // what went wrong, without title and line ("syntax error", ...)
 };
 
 struct ParseResult {

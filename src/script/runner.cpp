@@ -9,6 +9,7 @@
 #include "core/data_file.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
+#include "core/random.h"
 #include "platform/platform.h"
 
 namespace tessary {
@@ -54,7 +55,8 @@ bool launchScript(ScriptRunner &runner, ParseResult parsed) {
     auto session = std::make_shared<ScriptSession>();
     session->code = compileScript(*parsed.program);
     session->program = std::move(parsed.program);
-    session->randomSeed = static_cast<uint32_t>(std::time(nullptr));
+    // Under the fixed step a fixed seed, so that a recorded scene is the same on every run.
+    session->randomSeed = startupRandomSeed(clock::fixedStep(), std::time(nullptr));
     resetRing(session->ring);
     session->runFlag.store(true);
     runner.session = session;

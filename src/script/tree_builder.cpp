@@ -3,6 +3,7 @@
 #include "script/tree_builder.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -23,19 +24,23 @@ struct ParseState {
 };
 ParseState state;
 
-// A script error found while parsing: counted, so the script does not run.
-void reportScriptError(const char *title, const std::string &text) {
+// A script error found while parsing, at the line the scanner has reached: counted, so the
+// script does not run.
+void reportScriptError(const char *title, const std::string &text, const std::string &detail) {
     state.result->errorCount += 1;
-    state.result->messages.push_back({title, text});
+    state.result->messages.push_back({title, text, scriptLine, detail});
 }
 
-std::string linePrefix() { return "script error\nline " + std::to_string(scriptLine) + "\n"; }
+// The errors other than syntax errors: "script error", the line, and what went wrong.
+void reportError(const std::string &detail) {
+    reportScriptError(engineTitle, "script error\nline " + std::to_string(scriptLine) + "\n" + detail, detail);
+}
 
 // Names that travel in a command must fit its name field.
 void checkCommandName(const ScriptSymbol *name) {
     if (std::strlen(name->name.get()) <= maxCommandNameLength) return;
-    reportScriptError(engineTitle, linePrefix() + "name longer than " + std::to_string(maxCommandNameLength) +
-                                       " characters: '" + name->name.get() + "'");
+    reportError("name longer than " + std::to_string(maxCommandNameLength) + " characters: '" + name->name.get() +
+                "'");
 }
 
 // Argument count of a call's list: an empty node 0, a chain of cells the cells plus one.
@@ -53,6 +58,16 @@ bool assignsItself(int32_t kind) {
 }
 
 bool assignsThrough(const ScriptNode *child) { return child && child->assigns; }
+
+// A byte the scanner rejected, as a reader can see it: the character when it is printable.
+std::string describeByte(int byte) {
+    char text[40];
+    if (byte > 32 && byte < 127)
+        std::snprintf(text, sizeof text, "unexpected character '%c'", byte);
+    else
+        std::snprintf(text, sizeof text, "unexpected byte 0x%02X", byte);
+    return text;
+}
 
 }  // namespace
 
@@ -113,9 +128,8 @@ ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments) {
     const int32_t found = countArguments(arguments);
     const auto expected = static_cast<int32_t>(function->parameters.size());
     if (found != expected) {
-        reportScriptError(engineTitle, linePrefix() + "wrong number of arguments in call to '" +
-                                           function->name.get() + "' (" + std::to_string(found) +
-                                           " instead of " + std::to_string(expected) + ")");
+        reportError("wrong number of arguments in call to '" + std::string(function->name.get()) + "' (" +
+                    std::to_string(found) + " instead of " + std::to_string(expected) + ")");
     }
     return makeSymbolNode(nodeCall, function, arguments);
 }
@@ -126,12 +140,12 @@ ScriptNode *declareArray(ScriptSymbol *array, float count) {
     // A declared-again array gives its old storage back.
     const int64_t others = state.arrayElements - (array->elements ? array->elementCount : 0);
     if (n >= 0 && others + n > maxArrayElements) {
-        reportScriptError(engineTitle, linePrefix() + "arrays too large together: '" + array->name.get() + "'");
+        reportError("arrays too large together: '" + std::string(array->name.get()) + "'");
         return makeNode(nodeEmpty);
     }
     float *storage = n >= 0 ? new (std::nothrow) float[n]() : nullptr;
     if (!storage) {
-        reportScriptError(engineTitle, linePrefix() + "array too large: '" + array->name.get() + "'");
+        reportError("array too large: '" + std::string(array->name.get()) + "'");
         return makeNode(nodeEmpty);
     }
     array->elements.reset(storage);
@@ -170,8 +184,10 @@ ScriptSymbol *resolveIdentifier(char *text) {
     return &symbol;
 }
 
-void reportSyntaxError(const char *message) {
-    reportScriptError("Tessary", "Script error\nline " + std::to_string(scriptLine) + ": " + message);
+void reportSyntaxError(const char *message, int rejectedByte) {
+    std::string detail = message;
+    if (rejectedByte >= 0) detail += ": " + describeByte(rejectedByte);
+    reportScriptError("Tessary", "Script error\nline " + std::to_string(scriptLine) + ": " + message, detail);
     state.result->quitRequested = true;
 }
 

@@ -45,7 +45,8 @@ void addParameter(ScriptSymbol *parameter);
 // Identifier resolution in the current function's scope; takes over the text.
 ScriptSymbol *resolveIdentifier(char *text);
 
-// The grammar's error report ("syntax error", "memory exhausted").
-void reportSyntaxError(const char *message);
+// The grammar's error report ("syntax error", "memory exhausted"). rejectedByte: the byte of
+// the token the error was met on when the scanner rejected it, else -1.
+void reportSyntaxError(const char *message, int rejectedByte);
 
 }  // namespace tessary

@@ -154,7 +154,7 @@ TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
         const char *name;
         int32_t expected;
     };
-    const Row rows[] = {{"cTexgfx", -1}};
+    const Row rows[] = {{"cShadow", -1}, {"cCSG", -1}};
     for (const Row &row : rows) {
         Engine e;
         const Sent sent = send(e, kindNew, row.name, {-1});

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "anim/framer.h"
 #include "bake/radio.h"
 #include "core/engine.h"
 #include "core/pending_classes.h"
@@ -151,7 +152,7 @@ TEST(Engine, DestroyAllEmptiesEveryClass) {
     e.table.objects.create(e);
     e.table.objects.create(e);
     e.table.lights.create();
-    e.table.framers.create();
+    e.table.framers.create(e, -1);
     e.table.skybox.instance = std::make_unique<cSkybox>();
     e.baker = std::make_unique<cRadio>(e);
     EXPECT_TRUE(destroyAll(e));

@@ -13,8 +13,10 @@ using namespace tessary;
 using namespace tessary::testing;
 
 TEST(PngWriter, WrittenImagesReadBackUnchanged) {
-    for (const int channels : {1, 3, 4}) {
+    for (const int channels : {1, 3, 4})
+    for (const PngRows rows : {PngRows::adaptive, PngRows::unfiltered}) {
         SCOPED_TRACE(channels);
+        SCOPED_TRACE(rows == PngRows::adaptive ? "adaptive" : "unfiltered");
         TempFolder data;
         Engine e;
         e.dataFolder = data.path();
@@ -23,7 +25,7 @@ TEST(PngWriter, WrittenImagesReadBackUnchanged) {
         Image written{{}, 64, 64, channels};
         for (size_t i = 0; i < 64u * 64u * channels; ++i) written.pixels.push_back(static_cast<uint8_t>(i * 7 + i / 64));
         FILE *file = std::fopen((data.path() + "out.png").c_str(), "wb");
-        ASSERT_TRUE(writePng(file, written, 6));
+        ASSERT_TRUE(writePng(file, written, 6, rows));
         std::fclose(file);
 
         Image read;

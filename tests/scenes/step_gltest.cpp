@@ -23,13 +23,15 @@ std::vector<uint8_t> pixelsOf(const std::string &path) {
 
 }  // namespace
 
-TEST(FixedStep, TheScriptsTimeIsTheVirtualClock) {
+TEST(FixedStep, TheScriptsTimeAndRandomNumbersAreTheSameOnEveryRun) {
     TempFolder data;
-    data.write("script.txt", "sleep 1000;\nprint time;\n");
+    data.write("script.txt", "sleep 1000;\nprint time;\nprint random;\nprint random;\n");
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n")
-        << "woken in the frame at which the clock reached 1000";
+    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n"
+                      "Tessary Engine 2.02: script print: 0.001251\n"
+                      "Tessary Engine 2.02: script print: 0.563585\n")
+        << "woken in the frame at which the clock reached 1000; the generator's first numbers from its fixed seed";
 }
 
 TEST(FixedStep, AScriptThatNeverSleepsStillLetsTheFramesEndTheRun) {
@@ -41,7 +43,8 @@ TEST(FixedStep, AScriptThatNeverSleepsStillLetsTheFramesEndTheRun) {
 }
 
 TEST(FixedStep, TwoRunsDrawTheSamePictures) {
-    // A square that moves and turns every 30 ms under a fade, with screenshots on the way.
+    // A square that moves and turns every 30 ms under a fade, with screenshots on the way and
+    // every frame recorded.
     const std::string script =
         "scene color (0, 0, 0.4);\n"
         "h = load(\"square\");\n"
@@ -56,19 +59,29 @@ TEST(FixedStep, TwoRunsDrawTheSamePictures) {
         "    sleep 30;\n"
         "}\n"
         "scene stop;\n";
-    std::vector<std::vector<uint8_t>> shots[2];
-    for (auto &run : shots) {
+    std::vector<std::vector<uint8_t>> shots[2], frames[2];
+    for (int run = 0; run < 2; ++run) {
         TempFolder data;
         data.write("square.obj", square);
         data.write("script.txt", script);
         std::string output;
-        EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --data " + data.path(), output), 0);
+        EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --record " + data.path() + "frames --data " + data.path(),
+                             output),
+                  0);
         EXPECT_EQ(output, "");
-        for (int n = 1; n <= 3; ++n) run.push_back(pixelsOf(data.path() + "screen" + std::to_string(n) + ".png"));
+        for (int n = 1; n <= 3; ++n) shots[run].push_back(pixelsOf(data.path() + "screen" + std::to_string(n) + ".png"));
+        std::vector<std::string> names;
+        for (const auto &entry : std::filesystem::directory_iterator(data.path() + "frames"))
+            names.push_back(entry.path().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string &name : names) frames[run].push_back(pixelsOf(name));
     }
     for (int n = 0; n < 3; ++n) {
         ASSERT_FALSE(shots[0][n].empty()) << "screenshot " << n + 1;
         EXPECT_TRUE(shots[0][n] == shots[1][n]) << "screenshot " << n + 1;
     }
     EXPECT_FALSE(shots[0][0] == shots[0][1]) << "the square moved and the fade went on";
+    ASSERT_GT(frames[0].size(), 40u) << "30 rounds of 30 ms at 20 ms a frame";
+    ASSERT_EQ(frames[0].size(), frames[1].size());
+    for (size_t n = 0; n < frames[0].size(); ++n) EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n + 1;
 }
