@@ -1,10 +1,8 @@
 // Bakes of small scenes for real: the sample views and their averages, the painted light
 // maps, and the files a destroyed baker writes and the next run loads.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "bake/radio.h"
 #include "bake/sample_views.h"
 #include "command_helper.h"
+#include "file_size_limit.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "gl_fixture.h"
@@ -250,18 +249,15 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     quadFacingALamp("Quad");
     send(*e, kindNew, "cRadio");
     radio("calc");
-    // A full disk: no file may grow past 1000 bytes (the messages fit, the new files do not).
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ::testing::internal::CaptureStderr();
-    send(*e, kindDelete, "cRadio");
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    std::string message;
+    {
+        // A full disk: no file may grow past 1000 bytes (the messages fit, the new files do not).
+        const FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.set);
+        ::testing::internal::CaptureStderr();
+        send(*e, kindDelete, "cRadio");
+        message = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_EQ(data.read("Quad.gfx"), "old mesh");
     EXPECT_EQ(data.read("Quad_00_lite.png"), "old light map");
     EXPECT_NE(message.find(data.path() + "Quad.gfx"), std::string::npos) << message;
