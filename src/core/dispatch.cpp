@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/framer.h"
+#include "bake/radio.h"
 #include "core/camera.h"
 #include "core/command_match.h"
 #include "core/data_file.h"
@@ -14,7 +15,6 @@
 #include "core/fade.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
-#include "core/pending_classes.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/deform.h"
@@ -171,10 +171,6 @@ struct GenericCommand {
     GenericHandler run;
 };
 
-// A class whose module is still to be built creates nothing: its single instance answers 0,
-// so later commands address an empty slot and do nothing.
-int32_t noSingleInstance(Engine &, const float *) { return 0; }
-
 // A light, free (a1 = -1) or following object a1.
 int32_t newLight(Engine &e, const float *a) {
     const int slot = createLight(e);
@@ -209,7 +205,7 @@ constexpr GenericCommand newCommands[] = {
     {"cCSG", [](Engine &e, const float *a) { return createCsg(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
     {"cFluide", newFluid},
     {"cTexgfx", [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
-    {"cSkybox", newSkybox},         {"cRad", noSingleInstance},
+    {"cSkybox", newSkybox},         {"cRad", [](Engine &e, const float *) { return newRadio(e); }},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -340,6 +336,7 @@ enum ClassKind : uint8_t {
     kindSkybox = 7,
     kindFramer = 8,
     kindDeform = 9,
+    kindRadio = 10,
     kindBloom = 11,
     kindBlur = 12,
     kindShadow = 13,
@@ -364,6 +361,8 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleFramerCommand(e, name, args, result);
     case kindFlare:
         return handleFlareCommand(e, name, args, result);
+    case kindRadio:
+        return handleRadioCommand(e, name, args, result);
     case kindBloom:
         return handleBloomCommand(e, name, args, result);
     case kindBlur:

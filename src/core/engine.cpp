@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "anim/framer.h"
+#include "bake/radio.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
-#include "core/pending_classes.h"
 #include "core/random.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
@@ -40,7 +40,8 @@ ObjectTable::~ObjectTable() = default;
 
 Engine::Engine() { resetEngine(*this); }
 
-Engine::~Engine() = default;
+// The baker finishes while the objects whose face sets it holds still exist.
+Engine::~Engine() { baker.reset(); }
 
 void resetEngine(Engine &e) {
     e.cameraTranslation = e.cameraRotation = Vec3{};

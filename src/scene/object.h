@@ -53,6 +53,9 @@ struct FaceSet {
     // Base texture name read from a mesh file (empty: none). The engine mesh writer falls
     // back to it when no texture of that name could be loaded, so a rewrite keeps the name.
     std::string textureName;
+    // The light-map baker's mark: 0 when no baker holds the set; otherwise its baseTexture and
+    // lightMap roles are exchanged, and 1..254 is the number of its light map in the last bake.
+    int16_t bakeNumber = 0;
 };
 
 // One object of the source file.
@@ -114,6 +117,8 @@ struct cObject {
     bool update = true;           // changed since the last frame
     float bumpLevel = 0.008f;     // emboss bump offset scale
     std::string name;             // the name the object was loaded by
+    int32_t lightMapAngle = 120;  // degrees: vertical field of view of the baker's sample views
+    int32_t lightMapDepth = 1;    // the baker's subdivision levels per triangle
 };
 
 constexpr int maxGroupVertices = 65535;  // indices are 16-bit

@@ -161,7 +161,7 @@ TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
         const char *name;
         int32_t expected;
     };
-    const Row rows[] = {{"cRadio", 0}};
+    const Row rows[] = {{"cShadow", -1}, {"cCSG", -1}};
     for (const Row &row : rows) {
         Engine e;
         const EngineState before = engineState(e);
