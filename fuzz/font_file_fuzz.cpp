@@ -1,13 +1,8 @@
-// Fuzzes the bitmap font's glyph file reader with arbitrary bytes.
-#include <cstddef>
-#include <cstdint>
-#include <vector>
-
-#include "resources/font_file.h"
+// libFuzzer target: arbitrary bytes through the bitmap font's glyph file reader (see
+// reader_inputs.h).
+#include "reader_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
-    std::vector<tessary::Glyph> glyphs;
-    std::vector<tessary::KerningPair> kerning;
-    tessary::readFontFile(data, size, glyphs, kerning);
+    tessary::fuzzing::readFontFileInput(data, size);
     return 0;
 }

@@ -1,6 +1,7 @@
 // One input through a mesh reader and then through the derived data that follows its
-// indices (boxes, normals, tangent frames). Shared by the libFuzzer targets and the corpus
-// regression test, so every crash the fuzzer finds stays a test.
+// indices (boxes, normals, tangent frames), or through the font's glyph file reader. Shared by
+// the libFuzzer targets and the corpus regression test, so every crash the fuzzer finds stays
+// a test.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "resources/font_file.h"
 #include "scene/max3ds_reader.h"
 #include "scene/mesh_file.h"
 #include "scene/obj_reader.h"
@@ -60,6 +62,12 @@ inline void readMeshFileInput(const uint8_t *data, size_t size) {
     const bool ok = parseMeshFile(file, groups, major);
     std::fclose(file);
     if (ok) deriveMeshData(groups);
+}
+
+inline void readFontFileInput(const uint8_t *data, size_t size) {
+    std::vector<Glyph> glyphs;
+    std::vector<KerningPair> kerning;
+    readFontFile(data, size, glyphs, kerning);
 }
 
 }  // namespace tessary::fuzzing

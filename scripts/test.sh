@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: unit and GL tests (GL tests under a virtual X server
-# when there is no display), then the unit tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the script thread's tests under ThreadSanitizer.
+# Sets up, builds and runs every test: unit and GL tests (always on a virtual X server with
+# Mesa's software renderer, see with_display.sh), then the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and the script thread's tests under
+# ThreadSanitizer.
 # Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."

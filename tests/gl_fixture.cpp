@@ -4,7 +4,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
+#include "core/clock.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
 
@@ -14,13 +17,22 @@ void EngineTest::startEngine() {
     RunOptions options;
     options.batch = true;
     options.dataFolder = data.path();
-    ASSERT_TRUE(startup(options)) << "no GL window: run the GL tests under an X server";
+    // A failed assertion here would only leave this helper, and the test would go on with a
+    // null engine: the exception ends the test itself, which Google Test reports as a failure.
+    if (!startup(options))
+        throw std::runtime_error("no GL window: run the GL tests under an X server (scripts/with_display.sh)");
     e = engine;
+    // The expected pictures and capabilities are those of Mesa's software renderer.
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    if (!renderer || !std::strstr(renderer, "llvmpipe"))
+        throw std::runtime_error(std::string("the GL tests expect Mesa's llvmpipe, not ") + (renderer ? renderer : "none") +
+                                 ": run them through scripts/with_display.sh");
 }
 
 void EngineTest::TearDown() {
     shutdown();
     e = nullptr;
+    clock::useWallClock();
 }
 
 void EngineTest::runFrames(int n) {

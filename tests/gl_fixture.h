@@ -15,7 +15,8 @@ namespace tessary::testing {
 
 class EngineTest : public ::testing::Test {
 protected:
-    // Starts the engine on the data folder; write files into data first when needed.
+    // Starts the engine on the data folder; write files into data first when needed. Without
+    // a window it throws, which fails the test with the reason.
     void startEngine();
     void TearDown() override;
     // Runs the frame loop for n more rendered frames.

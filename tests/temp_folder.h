@@ -3,6 +3,8 @@
 
 #include <stdlib.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,10 +13,15 @@ namespace tessary::testing {
 
 class TempFolder {
 public:
+    // Without a folder of its own the test cannot go on: the destructor would remove
+    // whatever folder it fell back to.
     TempFolder() {
         char pattern[] = "/tmp/tessary-test-XXXXXX";
-        const char *made = mkdtemp(pattern);
-        path_ = std::string(made ? made : "/tmp") + "/";
+        if (!mkdtemp(pattern)) {
+            std::perror("tessary tests: no temporary folder");
+            std::abort();
+        }
+        path_ = std::string(pattern) + "/";
     }
     ~TempFolder() {
         std::error_code ignored;

@@ -56,16 +56,30 @@ inline Mesh floorPlane(double half, int cells) {
     });
 }
 
-inline bool writeObj(const std::string &path, const Mesh &mesh) {
+// Adds a mesh's vertices and triangles to another.
+inline void append(Mesh &to, const Mesh &from) {
+    const int offset = static_cast<int>(to.vertices.size());
+    to.vertices.insert(to.vertices.end(), from.vertices.begin(), from.vertices.end());
+    for (int index : from.triangles) to.triangles.push_back(index + offset);
+}
+
+// Meshes as the groups of one OBJ file: each its vertex block followed by its faces.
+inline bool writeObjGroups(const std::string &path, const std::vector<Mesh> &groups) {
     FILE *file = std::fopen(path.c_str(), "w");
     if (!file) return false;
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "v %.5f %.5f %.5f\n", v.x, v.y, v.z);
-    for (const Vertex &v : mesh.vertices) std::fprintf(file, "vt %.5f %.5f\n", v.s, v.t);
-    for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
-        const int a = mesh.triangles[i] + 1, b = mesh.triangles[i + 1] + 1, c = mesh.triangles[i + 2] + 1;
-        std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+    int first = 1;  // OBJ indices count from 1 over the whole file
+    for (const Mesh &mesh : groups) {
+        for (const Vertex &v : mesh.vertices) std::fprintf(file, "v %.5f %.5f %.5f\n", v.x, v.y, v.z);
+        for (const Vertex &v : mesh.vertices) std::fprintf(file, "vt %.5f %.5f\n", v.s, v.t);
+        for (size_t i = 0; i < mesh.triangles.size(); i += 3) {
+            const int a = mesh.triangles[i] + first, b = mesh.triangles[i + 1] + first, c = mesh.triangles[i + 2] + first;
+            std::fprintf(file, "f %d/%d %d/%d %d/%d\n", a, a, b, b, c, c);
+        }
+        first += static_cast<int>(mesh.vertices.size());
     }
     return std::fclose(file) == 0;
 }
+
+inline bool writeObj(const std::string &path, const Mesh &mesh) { return writeObjGroups(path, {mesh}); }
 
 }  // namespace shapes

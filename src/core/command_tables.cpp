@@ -5,12 +5,13 @@ namespace tessary {
 
 std::vector<CommandTable> commandTables() {
     return {
-        {"scene", sceneCommandList()},       {"object", objectCommandList()},   {"light", lightCommandList()},
-        {"flare", flareCommandList()},       {"blur", blurCommandList()},       {"glow", glowCommandList()},
-        {"bloom", bloomCommandList()},       {"particle", particleCommandList()}, {"water", waterCommandList()},
-        {"fluide", fluidCommandList()},      {"skybox", skyboxCommandList()},   {"deform", deformCommandList()},
-        {"texgfx", texgfxCommandList()},     {"framer", framerCommandList()},   {"load", loadCommandList()},
-        {"new", newCommandList()},           {"delete", deleteCommandList()},   {"status", statusCommandList()},
+        {"scene", sceneCommandList()},         {"object", objectCommandList()},       {"light", lightCommandList()},
+        {"shadow", shadowCommandList()},       {"csg", csgCommandList()},             {"flare", flareCommandList()},
+        {"blur", blurCommandList()},           {"glow", glowCommandList()},           {"bloom", bloomCommandList()},
+        {"particle", particleCommandList()},   {"water", waterCommandList()},         {"fluide", fluidCommandList()},
+        {"skybox", skyboxCommandList()},       {"deform", deformCommandList()},       {"texgfx", texgfxCommandList()},
+        {"framer", framerCommandList()},       {"radio", radioCommandList()},         {"load", loadCommandList()},
+        {"new", newCommandList()},             {"delete", deleteCommandList()},       {"status", statusCommandList()},
     };
 }
 

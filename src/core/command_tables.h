@@ -44,6 +44,8 @@ CommandList deleteCommandList();
 CommandList statusCommandList();
 CommandList objectCommandList();
 CommandList lightCommandList();
+CommandList shadowCommandList();
+CommandList csgCommandList();
 CommandList flareCommandList();
 CommandList blurCommandList();
 CommandList glowCommandList();
@@ -55,6 +57,7 @@ CommandList skyboxCommandList();
 CommandList deformCommandList();
 CommandList texgfxCommandList();
 CommandList framerCommandList();
+CommandList radioCommandList();
 
 // Every table: the scene, the classes, then load, new, delete and status.
 std::vector<CommandTable> commandTables();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "anim/framer.h"
+#include "bake/radio.h"
 #include "core/camera.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
@@ -15,7 +16,6 @@
 #include "core/fade.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
-#include "core/pending_classes.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/deform.h"
@@ -30,9 +30,11 @@
 #include "resources/programs.h"
 #include "resources/screenshot.h"
 #include "resources/texture.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/object.h"
 #include "scene/object_commands.h"
+#include "scene/shadow.h"
 
 namespace tessary {
 
@@ -172,11 +174,6 @@ struct GenericCommand {
     GenericHandler run;
 };
 
-// Classes whose modules are still to be built create nothing: a range answers -1, a single
-// instance 0, so later commands address an empty slot and do nothing.
-int32_t noRangeInstance(Engine &, const float *) { return -1; }
-int32_t noSingleInstance(Engine &, const float *) { return 0; }
-
 // A light, free (a1 = -1) or following object a1.
 int32_t newLight(Engine &e, const float *a) {
     const int slot = createLight(e);
@@ -207,9 +204,11 @@ constexpr GenericCommand newCommands[] = {
     {"cBloom", 0, [](Engine &e, const float *) { return newBloom(e); }},
     {"cGlow", 0, [](Engine &e, const float *) { return newGlow(e); }},
     {"cBlur", 0, [](Engine &e, const float *) { return newBlur(e); }},
-    {"cShadow", 0, noRangeInstance},   {"cCSG", 0, noRangeInstance},     {"cFluide", 1, newFluid},
+    {"cShadow", 2, [](Engine &e, const float *a) { return createShadow(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"cCSG", 2, [](Engine &e, const float *a) { return createCsg(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {"cFluide", 1, newFluid},
     {"cTexgfx", 1, [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
-    {"cSkybox", 0, newSkybox},         {"cRad", 0, noSingleInstance},
+    {"cSkybox", 0, newSkybox},         {"cRad", 0, [](Engine &e, const float *) { return newRadio(e); }},
 };
 
 // ---- Delete (kind 51): a[0] is the index within the class range. ----
@@ -242,7 +241,7 @@ constexpr GenericCommand deleteCommands[] = {
     {"cBlur", 0, [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
     {"cGlow", 0, [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
     {"cBloom", 0, [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
-    {"cCSG", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.csgs, a); }},
+    {"cCSG", 1, [](Engine &e, const float *a) { return deleteCsg(e, truncateToInt(a[0])); }},
     {"cLight", 1, [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
     {"cFlare", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
     {"cWater", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
@@ -340,8 +339,11 @@ enum ClassKind : uint8_t {
     kindSkybox = 7,
     kindFramer = 8,
     kindDeform = 9,
+    kindRadio = 10,
     kindBloom = 11,
     kindBlur = 12,
+    kindShadow = 13,
+    kindCsg = 14,
     kindFluide = 15,
     kindGlow = 16,
 };
@@ -362,10 +364,16 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
         return handleFramerCommand(e, name, args, result);
     case kindFlare:
         return handleFlareCommand(e, name, args, result);
+    case kindRadio:
+        return handleRadioCommand(e, name, args, result);
     case kindBloom:
         return handleBloomCommand(e, name, args, result);
     case kindBlur:
         return handleBlurCommand(e, name, args, result);
+    case kindShadow:
+        return handleShadowCommand(e, name, args, result);
+    case kindCsg:
+        return handleCsgCommand(e, name, args, result);
     case kindGlow:
         return handleGlowCommand(e, name, args, result);
     case kindWater:

@@ -6,11 +6,11 @@
 #include <ctime>
 
 #include "anim/framer.h"
+#include "bake/radio.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
-#include "core/pending_classes.h"
 #include "core/random.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
@@ -25,8 +25,10 @@
 #include "platform/platform.h"
 #include "resources/frame_recording.h"
 #include "resources/texture.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/object.h"
+#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -38,7 +40,8 @@ ObjectTable::~ObjectTable() = default;
 
 Engine::Engine() { resetEngine(*this); }
 
-Engine::~Engine() = default;
+// The baker finishes while the objects whose face sets it holds still exist.
+Engine::~Engine() { baker.reset(); }
 
 void resetEngine(Engine &e) {
     e.cameraTranslation = e.cameraRotation = Vec3{};
@@ -93,6 +96,7 @@ void resetEngine(Engine &e) {
     e.options = RunOptions{};
     e.framesRendered = 0;
     e.presentedFrameBuffer = GL_BACK;
+    e.stencilBuffer = false;
 
     // Start-up step 3: the settings in force when the frame loop begins.
     e.running = false;
@@ -212,7 +216,7 @@ bool destroyAll(Engine &e) {
         freeSlot(t.waters, i);
         freeSlot(t.fluids, i);
         freeSlot(t.shadows, i);
-        freeSlot(t.csgs, i);
+        deleteCsg(e, i);
         freeSlot(t.objects, i);
         freeSlot(t.framers, i);
     }

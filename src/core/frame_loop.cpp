@@ -21,19 +21,17 @@
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "resources/frame_recording.h"
+#include "scene/csg.h"
 #include "scene/light.h"
 #include "scene/culling.h"
 #include "scene/object.h"
 #include "scene/object_render.h"
+#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
 
 namespace {
-
-// Steps of the classes still to be built, each called at its place in the frame.
-void drawShadows(Engine &) {}
-void drawCsgs(Engine &) {}
 
 // The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
 // of every object; 4 the animators' paths.

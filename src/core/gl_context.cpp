@@ -1,6 +1,8 @@
 // Window and GL context, default state, projection, fog and resize. Main thread.
 #include "core/gl_context.h"
 
+#include <cstdio>
+
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
@@ -74,6 +76,9 @@ bool createWindowAndContext(Engine &engine, const WindowRect *rect) {
 
     setDefaultState();
     engine.presentedFrameBuffer = probePresentedFrameBuffer(engine);
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    checkStencilBuffer(engine, stencilBits);
     detectExtensions(engine);
     if (ext.swapControl) {
         platform::setSwapInterval(engine.swapInterval);
@@ -97,6 +102,13 @@ void releaseContext(Engine &engine) {
     engine.glContext = nullptr;
     platform::destroyWindow(engine.window);
     engine.window = nullptr;
+}
+
+void checkStencilBuffer(Engine &engine, int stencilBits) {
+    engine.stencilBuffer = stencilBits >= 8;
+    if (!engine.stencilBuffer)
+        std::fprintf(stderr, "tessary: the GL context has %d stencil bits, not 8: shadows and CSG are not drawn\n",
+                     stencilBits);
 }
 
 void setProjection(Engine &engine, float nearClip, float farClip, float fov) {

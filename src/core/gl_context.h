@@ -18,6 +18,9 @@ struct WindowRect {
 bool createWindowAndContext(Engine &engine, const WindowRect *rect);
 // Makes no context current, deletes the context and destroys the window.
 void releaseContext(Engine &engine);
+// Shadows and CSG count in an 8-bit stencil buffer: records whether the context's has that
+// many bits, and says once on standard error when it has not.
+void checkStencilBuffer(Engine &engine, int stencilBits);
 
 void setProjection(Engine &engine, float nearClip, float farClip, float fov);
 bool applyFog(Engine &engine);

@@ -40,7 +40,8 @@ bool batchMode();
 
 // A window with a double-buffered GL context: 24 colour bits, 8 alpha, at least 16 depth,
 // 8 stencil and, when samples > 0, that many samples per pixel. When the multisampled
-// format cannot be had the window is made without multisampling.
+// format cannot be had the window is made without multisampling, and as a last resort
+// without a stencil buffer.
 struct WindowRequest {
     const char *title;
     int x, y, width, height;  // client area position and size

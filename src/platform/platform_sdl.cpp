@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 #include <dirent.h>
+#include <malloc.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -123,20 +124,20 @@ bool translate(const SDL_Event &event, Message &message) {
     }
 }
 
-void setWindowAttributes(int samples) {
+void setWindowAttributes(int samples, int stencilBits) {
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, stencilBits);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 0 ? samples : 0);
 }
 
-SDL_Window *openWindow(const WindowRequest &request) {
-    setWindowAttributes(request.samples);
+SDL_Window *openWindow(const WindowRequest &request, int samples, int stencilBits) {
+    setWindowAttributes(samples, stencilBits);
     return SDL_CreateWindow(request.title, request.x, request.y, request.width, request.height,
                             SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
 }
@@ -150,6 +151,12 @@ bool exists(const std::string &path) {
 
 bool init(bool batchMode) {
     batch = batchMode;
+    // Mesa's software renderer allocates and frees memory on every draw call; by default
+    // glibc hands each freed top of the heap back to the system and faults it in again on
+    // the next draw (measured on llvmpipe: three times the page faults, on which the shadow
+    // benchmark's scene without shadows spent a third of its frame time). Freed memory up
+    // to 64 MB stays in the process.
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
@@ -173,12 +180,10 @@ void shutdown() {
 bool batchMode() { return batch; }
 
 Window *createWindow(const WindowRequest &request) {
-    SDL_Window *sdl = openWindow(request);
-    if (!sdl && request.samples > 0) {
-        WindowRequest plain = request;
-        plain.samples = 0;
-        sdl = openWindow(plain);
-    }
+    SDL_Window *sdl = openWindow(request, request.samples, 8);
+    if (!sdl && request.samples > 0) sdl = openWindow(request, 0, 8);
+    // Without a stencil buffer the engine still runs; it draws no shadows and no CSG.
+    if (!sdl) sdl = openWindow(request, 0, 0);
     if (!sdl) return nullptr;
     return new Window{sdl};
 }

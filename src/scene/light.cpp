@@ -90,6 +90,8 @@ int deleteLight(Engine &e, int slot) {
     if (cLight *light = lights.at(slot)) {
         light->on = false;
         glDisable(light->glLight);
+        // Shadow volumes cast by this light go with it.
+        markAllObjectsChanged(e);
     }
     lights.remove(slot);
     return 1;

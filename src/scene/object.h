@@ -46,9 +46,16 @@ struct FaceSet {
     bool transparent = false;           // drawn in the transparent pass
     std::vector<int32_t> lightMapCorners;  // s, t, r, q per triangle corner (12 per triangle), or empty
     GLuint indexBuffer = 0;             // element buffer holding drawIndices
+    // Four per triangle, made on a shadow's first use: the triangle of this set across edges
+    // 0..2 (edge e runs from corner e to corner (e + 1) mod 3), -1 none; then whether the
+    // triangle faces the light during a shadow volume build.
+    std::vector<int32_t> neighbours;
     // Base texture name read from a mesh file (empty: none). The engine mesh writer falls
     // back to it when no texture of that name could be loaded, so a rewrite keeps the name.
     std::string textureName;
+    // The light-map baker's mark: 0 when no baker holds the set; otherwise its baseTexture and
+    // lightMap roles are exchanged, and 1..254 is the number of its light map in the last bake.
+    int16_t bakeNumber = 0;
 };
 
 // One object of the source file.
@@ -110,6 +117,8 @@ struct cObject {
     bool update = true;           // changed since the last frame
     float bumpLevel = 0.008f;     // emboss bump offset scale
     std::string name;             // the name the object was loaded by
+    int32_t lightMapAngle = 120;  // degrees: vertical field of view of the baker's sample views
+    int32_t lightMapDepth = 1;    // the baker's subdivision levels per triangle
 };
 
 constexpr int maxGroupVertices = 65535;  // indices are 16-bit
@@ -121,6 +130,9 @@ int loadObject(Engine &engine, const std::string &name);
 int deleteObject(Engine &engine, int slot);
 
 void rebuildMatrix(cObject &object);
+// A world point in the object's mesh coordinates: the transposed rotation of the matrix
+// applied to the point's offset from the object's origin.
+Vec3 worldToObject(const cObject &object, const Vec3 &point);
 // Pushes the modelview matrix and applies the object's placement; the caller pops.
 void pushTransform(const cObject &object);
 void computeBoxes(cObject &object);

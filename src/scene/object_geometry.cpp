@@ -98,6 +98,13 @@ void rebuildMatrix(cObject &object) {
     for (MeshGroup &group : object.groups) group.worldBox = transformBox(object.matrix, group.localBox);
 }
 
+Vec3 worldToObject(const cObject &object, const Vec3 &point) {
+    const float *m = object.matrix;
+    const Vec3 d = point - Vec3{m[12], m[13], m[14]};
+    return {m[0] * d.x + m[1] * d.y + m[2] * d.z, m[4] * d.x + m[5] * d.y + m[6] * d.z,
+            m[8] * d.x + m[9] * d.y + m[10] * d.z};
+}
+
 void pushTransform(const cObject &object) {
     glPushMatrix();
     if (object.fixedMode == 1 || object.fixedMode < 0) {

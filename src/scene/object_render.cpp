@@ -37,10 +37,7 @@ const cLight *firstLightOn(const Engine &e) {
 // The position of light slot 0 in the object's coordinates; the origin without that light.
 Vec3 lightInObject(const Engine &e, const cObject &object) {
     const cLight *light = e.table.lights.at(0);
-    if (!light) return {};
-    const float *m = object.matrix;
-    const float dx = light->position.x - m[12], dy = light->position.y - m[13], dz = light->position.z - m[14];
-    return {m[0] * dx + m[1] * dy + m[2] * dz, m[4] * dx + m[5] * dy + m[6] * dz, m[8] * dx + m[9] * dy + m[10] * dz};
+    return light ? worldToObject(object, light->position) : Vec3{};
 }
 
 // Without multitexture (a driver below the extension gate) only unit 0 exists.

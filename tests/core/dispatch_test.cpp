@@ -7,6 +7,7 @@
 #include "command_helper.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
+#include "engine_state.h"
 #include "scene/object.h"
 
 using namespace tessary;
@@ -18,13 +19,15 @@ TEST(Dispatch, SceneCommandsMatchTheFirstKeywordContainedInTheName) {
         const char *name;
         std::initializer_list<float> args;
         std::function<bool(const Engine &)> effect;
+        // Sets the opposite of the effect where the start-up state already shows it.
+        std::function<void(Engine &)> before = [](Engine &) {};
     };
     const Row rows[] = {
-        {"restart", {}, [](const Engine &e) { return e.running; }},
-        {"stop", {}, [](const Engine &e) { return !e.running; }},
+        {"restart", {}, [](const Engine &e) { return e.running; }, [](Engine &e) { e.running = false; }},
+        {"stop", {}, [](const Engine &e) { return !e.running; }, [](Engine &e) { e.running = true; }},
         {"drawmode", {0}, [](const Engine &e) { return e.defaultPrimitive == 1; }},
         {"keybd", {0.5f}, [](const Engine &e) { return !e.keyboardEnabled; }},  // truncated: 0
-        {"keybd", {-2}, [](const Engine &e) { return e.keyboardEnabled; }},
+        {"keybd", {-2}, [](const Engine &e) { return e.keyboardEnabled; }, [](Engine &e) { e.keyboardEnabled = false; }},
         {"speed", {2.5f, 0.25f}, [](const Engine &e) { return e.moveSpeed == 2.5f && e.turnSpeed == 0.25f; }},
         {"focus", {-2.9f}, [](const Engine &e) { return e.focus == -2; }},
         {"collide", {7}, [](const Engine &e) { return e.collide == 1; }},
@@ -44,7 +47,8 @@ TEST(Dispatch, SceneCommandsMatchTheFirstKeywordContainedInTheName) {
     };
     for (const Row &row : rows) {
         Engine e;
-        e.running = false;
+        row.before(e);
+        ASSERT_FALSE(row.effect(e)) << row.name << ": the state before the command already shows its effect";
         const Sent sent = send(e, kindScene, row.name, row.args);
         EXPECT_TRUE(sent.recognised) << row.name;
         EXPECT_EQ(sent.result, 0) << row.name;
@@ -93,9 +97,12 @@ TEST(Dispatch, UnknownNamesAreUnrecognised) {
 TEST(Dispatch, KindsOutsideTheTablesAreRecognisedWithoutEffect) {
     for (int kind : {17, 33, 49, 54, 99, 255}) {
         Engine e;
-        const Sent sent = send(e, static_cast<uint8_t>(kind), "anything", {5});
+        e.table.objects.create(e);
+        const EngineState before = engineState(e);
+        const Sent sent = send(e, static_cast<uint8_t>(kind), "position", {0, 5, 6, 7});
         EXPECT_TRUE(sent.recognised) << kind;
         EXPECT_EQ(sent.result, 0) << kind;
+        EXPECT_EQ(changes(before, engineState(e)), "") << kind;
     }
 }
 
@@ -154,21 +161,27 @@ TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
         const char *name;
         int32_t expected;
     };
-    const Row rows[] = {{"cRadio", 0}};
+    const Row rows[] = {{"cShadow", -1}, {"cCSG", -1}};
     for (const Row &row : rows) {
         Engine e;
+        const EngineState before = engineState(e);
         const Sent sent = send(e, kindNew, row.name, {-1});
         EXPECT_TRUE(sent.recognised) << row.name;
         EXPECT_EQ(sent.result, row.expected) << row.name;
+        EXPECT_EQ(changes(before, engineState(e)), "") << row.name;
     }
 }
 
 TEST(Dispatch, ClassCommandsToEmptySlotsDoNothing) {
     for (int kind = 1; kind <= 16; ++kind) {
         Engine e;
+        // Slot 0 of the objects is taken: a command to slot 3 must not fall back to it.
+        e.table.objects.create(e);
+        const EngineState before = engineState(e);
         const Sent sent = send(e, static_cast<uint8_t>(kind), "position", {3, 1, 2, 3});
         EXPECT_TRUE(sent.recognised) << kind;
         EXPECT_EQ(sent.result, 0) << kind;
+        EXPECT_EQ(changes(before, engineState(e)), "") << kind;
     }
 }
 

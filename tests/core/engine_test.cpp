@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "anim/framer.h"
+#include "bake/radio.h"
 #include "core/engine.h"
-#include "core/pending_classes.h"
 #include "effects/skybox.h"
 #include "scene/light.h"
 #include "scene/object.h"
@@ -153,7 +153,7 @@ TEST(Engine, DestroyAllEmptiesEveryClass) {
     e.table.lights.create();
     e.table.framers.create(e, -1);
     e.table.skybox.instance = std::make_unique<cSkybox>();
-    e.baker = std::make_unique<cRadio>();
+    e.baker = std::make_unique<cRadio>(e);
     EXPECT_TRUE(destroyAll(e));
     EXPECT_EQ(e.table.objects.count, 0);
     EXPECT_EQ(e.table.lights.count, 0);

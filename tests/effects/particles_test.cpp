@@ -71,6 +71,8 @@ TEST_F(Particles, NewDeleteAndStatus) {
     EXPECT_EQ(send(e, kindStatus, "cParticle", {1}).result, 0);
 
     command(1, "active", {1});  // an empty slot: recognised, nothing happens
+    EXPECT_FALSE(emitter(0).active) << "the command does not reach another emitter";
+    EXPECT_EQ(e.table.particles.count, 1);
     EXPECT_FALSE(send(e, kindParticle, "fly", {0}).recognised);
     for (int i = 1; i < 199; ++i) ASSERT_EQ(create(), i);
     EXPECT_EQ(create(), -1) << "all 199 slots in use";

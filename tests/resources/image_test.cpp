@@ -127,27 +127,28 @@ TEST_F(ImageReading, PrefersPngOverJpgAndLooksUpNamesWithoutCase) {
 }
 
 TEST_F(ImageReading, BadFilesAndNamesGiveAnEmptyImage) {
-    ASSERT_TRUE(writeSolidImage(path("good.png"), 64, 64, 24, {1, 2, 3, 255}));
-    ASSERT_TRUE(writeSolidImage(data.path() + "../tessary-outside.png", 64, 64, 24, {1, 2, 3, 255}));
-    std::ifstream goodFile(path("good.png"), std::ios::binary);
-    const std::string good((std::istreambuf_iterator<char>(goodFile)), std::istreambuf_iterator<char>());
-    data.write("empty.png", "");
-    data.write("corrupt.png", "\x89PNG\r\n\x1a\n this is not an image");
-    data.write("text.png", "plain text, no image signature at all");
-    data.write("truncated.png", good.substr(0, good.size() / 2));
-    std::filesystem::create_directory(path("sub"));
-    ASSERT_TRUE(writeSolidImage(path("sub/inner.png"), 64, 64, 24, {1, 2, 3, 255}));
-    for (const char *name : {"missing", "empty", "corrupt", "text", "truncated", "sub/inner", "../tessary-outside",
+    // The data folder one level down in the test's folder, where "../outside" then lies.
+    e.dataFolder = path("data/");
+    std::filesystem::create_directories(path("data/sub"));
+    ASSERT_TRUE(writeSolidImage(path("data/good.png"), 64, 64, 24, {1, 2, 3, 255}));
+    ASSERT_TRUE(writeSolidImage(path("outside.png"), 64, 64, 24, {1, 2, 3, 255}));
+    ASSERT_TRUE(writeSolidImage(path("data/sub/inner.png"), 64, 64, 24, {1, 2, 3, 255}));
+    const std::string good = data.read("data/good.png");
+    data.write("data/empty.png", "");
+    data.write("data/corrupt.png", "\x89PNG\r\n\x1a\n this is not an image");
+    data.write("data/text.png", "plain text, no image signature at all");
+    data.write("data/truncated.png", good.substr(0, good.size() / 2));
+    ASSERT_TRUE(readImage(e, "good", image)) << "the folder is the engine's data folder";
+    for (const char *name : {"missing", "empty", "corrupt", "text", "truncated", "sub/inner", "../outside",
                              "sub\\inner", "..hidden"}) {
         image.width = 5;
         const bool read = readImage(e, name, image);
-        EXPECT_FALSE(read && std::string(name) != "truncated") << name;
+        EXPECT_FALSE(read) << name;
         if (!read) {
             EXPECT_TRUE(image.pixels.empty()) << name;
             EXPECT_EQ(image.width, 0) << name;
         }
     }
-    std::filesystem::remove(data.path() + "../tessary-outside.png");
 }
 
 TEST(ImageOperations, MirrorFlipAndInvert) {

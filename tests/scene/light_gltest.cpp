@@ -99,22 +99,28 @@ TEST_F(EngineTest, TheSamePositionTwiceMarksTheObjectsOnce) {
 }
 
 TEST_F(EngineTest, AnAttachedLightFollowsItsObject) {
+    data.write("square.obj", "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n");
     startEngine();
-    cObject &object = *e->table.objects.at(e->table.objects.create(*e));
-    object.position = {5, 6, -7};
-    object.active = true;
-    object.visible = 1;
-    send(*e, kindNew, "cLight", {0});
-    runFrames(1);
+    const float square = float(send(*e, kindLoad, "square").result);
+    send(*e, 1, "position", {square, 5, 6, 7});
+    send(*e, 1, "active", {square, 1});
+    send(*e, kindNew, "cLight", {square});
+    // The light follows what the previous frame found visible: two frames for each move.
+    runFrames(2);
     EXPECT_FLOAT_EQ(light(*e, 0).position.x, 5);
     EXPECT_FLOAT_EQ(light(*e, 0).position.z, -7) << "the object's stored position, unchanged";
 
-    object.active = false;
-    object.position = {1, 1, 1};
-    runFrames(1);
+    // Switched off, the square stays marked visible from its last frame, so only the
+    // active flag keeps the light in place.
+    send(*e, 1, "active", {square, 0});
+    send(*e, 1, "position", {square, 1, 1, 20});
+    runFrames(2);
+    ASSERT_TRUE(e->table.objects.at(0)->visible);
     EXPECT_FLOAT_EQ(light(*e, 0).position.x, 5) << "an inactive object leaves the light where it was";
 
+    send(*e, 1, "active", {square, 1});
     send(*e, 6, "object", {0, 42});
-    runFrames(1);
-    EXPECT_FLOAT_EQ(light(*e, 0).position.x, 5) << "an empty object slot is not followed";
+    runFrames(2);
+    ASSERT_TRUE(e->table.objects.at(0)->visible);
+    EXPECT_FLOAT_EQ(light(*e, 0).position.x, 5) << "retargeted to an empty slot: the square is not followed";
 }

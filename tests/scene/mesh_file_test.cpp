@@ -1,17 +1,16 @@
 // The engine mesh file: write then read, names, byte order, version 1 upgrade, light-map
 // data and names, and files that are cut short or inconsistent.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "core/engine.h"
+#include "file_size_limit.h"
 #include "scene/mesh_builders.h"
 #include "scene/mesh_file.h"
 #include "temp_folder.h"
@@ -269,19 +268,17 @@ TEST(MeshFile, AFailedRewriteKeepsTheOldFileAndSaysSo) {
     data.write("old.gfx", old);
     Engine e;
     e.lightMaps = false;
-    // A full disk: no file may grow past 100 bytes (the new file needs more).
-    struct rlimit saved {};
-    getrlimit(RLIMIT_FSIZE, &saved);
-    struct rlimit small = saved;
-    small.rlim_cur = 100;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    ::testing::internal::CaptureStderr();
-    cObject object(e);
-    const bool read = readMeshFile(object, data.path() + "old.gfx");
-    const std::string message = ::testing::internal::GetCapturedStderr();
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    bool read = false;
+    std::string message;
+    {
+        // A full disk: no file may grow past 100 bytes (the new file needs more).
+        const FileSizeLimit limit(100);
+        ASSERT_TRUE(limit.set);
+        ::testing::internal::CaptureStderr();
+        cObject object(e);
+        read = readMeshFile(object, data.path() + "old.gfx");
+        message = ::testing::internal::GetCapturedStderr();
+    }
     EXPECT_TRUE(read) << "the object still loads";
     EXPECT_EQ(data.read("old.gfx"), old);
     EXPECT_EQ(entries(data), std::set<std::string>{"old.gfx"}) << "the unfinished file is removed";

@@ -29,6 +29,20 @@ cObject &sampleObject(Engine &e) {
     return object;
 }
 
+// Every vertex, colour and blend mode of the object, for commands that must change nothing.
+std::vector<float> meshState(const cObject &object) {
+    std::vector<float> state;
+    for (const MeshGroup &group : object.groups) {
+        state.push_back(float(group.blendMode));
+        for (const Vec3 &p : group.positions) state.insert(state.end(), {p.x, p.y, p.z});
+        for (const FaceSet &set : group.faceSets) {
+            for (const float *colour : {set.ambient, set.diffuse, set.specular}) state.insert(state.end(), colour, colour + 4);
+            state.insert(state.end(), {float(set.transparent), float(set.baseTexture)});
+        }
+    }
+    return state;
+}
+
 Sent objectCommand(Engine &e, const char *name, std::initializer_list<float> a = {}) {
     std::vector<float> numbers{0};
     numbers.insert(numbers.end(), a);
@@ -49,6 +63,7 @@ TEST(ObjectCommands, FlagsAndTheirTruncationRules) {
     objectCommand(e, "active", {0.5f});
     EXPECT_FALSE(o.active) << "active truncates: 0.5 is off";
     objectCommand(e, "smooth", {0});
+    EXPECT_FALSE(o.smoothShading);
     objectCommand(e, "smooth", {0.5f});
     EXPECT_TRUE(o.smoothShading) << "smooth compares the float: 0.5 is on";
     objectCommand(e, "lighted", {1});
@@ -75,7 +90,9 @@ TEST(ObjectCommands, NamesMatchTheFirstKeywordContainedInThem) {
     objectCommand(e, "rotation", {10, 20, 30});
     EXPECT_EQ(send(e, kindStatus, "cObjRZ", {0}).result, -30);
     EXPECT_FALSE(objectCommand(e, "explode").recognised);
-    EXPECT_TRUE(objectCommand(e, "colorrange", {1}).recognised) << "range is accepted and does nothing";
+    const std::vector<float> before = meshState(o);
+    EXPECT_TRUE(objectCommand(e, "colorrange", {1, 1, 1}).recognised);
+    EXPECT_EQ(meshState(o), before) << "range is accepted and does nothing";
     float args[5] = {42, 1};
     int32_t result = -5;
     EXPECT_TRUE(dispatch(e, 1, "explode", args, result)) << "an empty slot accepts any name";
@@ -97,7 +114,10 @@ TEST(ObjectCommands, Colours) {
     EXPECT_TRUE(o.groups[0].faceSets[0].transparent);
     EXPECT_FALSE(o.groups[0].faceSets[1].transparent) << "only that set moves to the transparent pass";
     EXPECT_TRUE(o.hasTransparency);
-    EXPECT_TRUE(objectCommand(e, "matcolr", {5, 0, 1}).recognised) << "a group outside the object is ignored";
+    const std::vector<float> before = meshState(o);
+    EXPECT_TRUE(objectCommand(e, "matcolr", {5, 0, 0.25f}).recognised);
+    EXPECT_TRUE(objectCommand(e, "matcolr", {0, 2, 0.25f}).recognised);
+    EXPECT_EQ(meshState(o), before) << "a group or face set outside the object is ignored";
 
     objectCommand(e, "blend", {0.25f});
     for (const MeshGroup &g : o.groups)
@@ -142,7 +162,9 @@ TEST(ObjectCommands, BlendModesByGroup) {
     objectCommand(e, "tmode", {1, 2});
     EXPECT_EQ(o.groups[0].blendMode, 5);
     EXPECT_EQ(o.groups[1].blendMode, 2);
-    EXPECT_TRUE(objectCommand(e, "tmode", {2, 3}).recognised) << "no group 2: ignored";
+    const std::vector<float> before = meshState(o);
+    EXPECT_TRUE(objectCommand(e, "tmode", {2, 3}).recognised);
+    EXPECT_EQ(meshState(o), before) << "no group 2: ignored";
 }
 
 TEST(ObjectCommands, VertexEditsChangeGroupZeroOnly) {
@@ -162,7 +184,9 @@ TEST(ObjectCommands, VertexEditsChangeGroupZeroOnly) {
     EXPECT_EQ(o.groups[0].positions[3].z, 0);
     objectCommand(e, "z_array", {-5, 100, 1});
     EXPECT_EQ(o.groups[0].positions[3].z, 1) << "bounds outside the group are clipped to it";
+    const std::vector<float> before = meshState(o);
     EXPECT_TRUE(objectCommand(e, "vertex", {4, 1, 1, 1}).recognised);
+    EXPECT_EQ(meshState(o), before) << "no vertex 4: ignored";
 }
 
 TEST(ObjectCommands, TexturesNeedALoadedEntry) {

@@ -104,6 +104,7 @@ TEST_F(RenderTest, TransparencyMovesSetsToTheSecondPass) {
 TEST_F(RenderTest, LightingBrightensTheSideFacingTheLight) {
     data.write("square.obj", squareObj(50));
     startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
     const int slot = show("square", 40);
     objectCommand(slot, "lighted", {1});
     send(*e, kindNew, "cLight", {-1});
@@ -115,6 +116,7 @@ TEST_F(RenderTest, LightingBrightensTheSideFacingTheLight) {
     const auto behind = centre();
     EXPECT_GT(front[0], 250) << "lit head-on";
     EXPECT_LT(behind[0], 60) << "ambient only";
+    EXPECT_EQ(behind[0], behind[2]) << "the grey of the ambient light, not the blue clear colour";
     objectCommand(slot, "lighted", {0});
     objectCommand(slot, "diffuse", {0.5f, 0.5f, 0.5f});
     expectColour(centre(), 128, 128, 128, "unlit: the material colour itself");
@@ -148,6 +150,47 @@ TEST_F(RenderTest, TruncatedBoxesDecideVisibility) {
     expectColour(presentedPixel(100, 400), 255, 255, 255, "origin inside: drawn");
 }
 
+TEST_F(RenderTest, TextureCoordinatesPlaceEachQuarterOfThePicture) {
+    // Four quarters of four colours (y from the bottom of the picture): wrong, swapped or
+    // flipped coordinates put a colour in the wrong corner.
+    data.write("square.obj", squareObj(50));
+    saveBitmap(makeBitmap(64, 64, 24,
+                          [](int x, int y) {
+                              const Colour quarters[2][2] = {{{255, 0, 0, 255}, {0, 255, 0, 255}},
+                                                             {{0, 0, 255, 255}, {255, 255, 0, 255}}};
+                              return quarters[y / 32][x / 32];
+                          }),
+               data.path() + "quarters.png");
+    startEngine();
+    const int slot = show("square", 200);  // 348 pixels wide, centred
+    objectCommand(slot, "texture", {float(send(*e, kindLoad, "quarters").result)});
+    runFrames(1);
+    expectColour(presentedPixel(510, 310), 255, 0, 0, "lower left");
+    expectColour(presentedPixel(690, 310), 0, 255, 0, "lower right");
+    expectColour(presentedPixel(510, 490), 0, 0, 255, "upper left");
+    expectColour(presentedPixel(690, 490), 255, 255, 0, "upper right");
+}
+
+TEST_F(RenderTest, StereoDrawsEachEyeIntoItsHalfOfTheWindow) {
+    data.write("square.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int slot = show("square", 200);
+    objectCommand(slot, "diffuse", {1, 0, 0});
+    e->stereo = true;
+    e->stereoEyeAngle = 0;
+    e->stereoEyeOffset = 25;
+    runFrames(1);
+    // Each half shows the square at half its width, 172 pixels, around the half's centre;
+    // the eye 25 to the left (left half) sees it 43 pixels right of there, the other eye
+    // 43 pixels left.
+    expectColour(presentedPixel(405, 400), 255, 0, 0, "left eye: the square's right edge");
+    expectColour(presentedPixel(200, 400), 0, 0, 255, "left eye: where the other eye sees it");
+    expectColour(presentedPixel(795, 400), 255, 0, 0, "right eye: the square's left edge");
+    expectColour(presentedPixel(1000, 400), 0, 0, 255, "right eye: where the other eye sees it");
+    expectColour(presentedPixel(600, 400), 0, 0, 255, "between the halves");
+}
+
 TEST_F(RenderTest, BaseTextureWithALightMapAddsOrModulates) {
     data.write("square.obj", squareObj(50));
     startEngine();
@@ -167,6 +210,7 @@ TEST_F(RenderTest, EnvironmentAndCubeMaps) {
     for (const char *face : {"_right", "_left", "_top", "_bottom", "_back", "_front"})
         writeSolidImage(data.path() + "CUBEMAP" + face + ".png", 64, 64, 24, {0, 80, 0, 255});
     startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
     const int slot = show("square", 40);
     objectCommand(slot, "texture", {float(texture("base", {100, 0, 0, 255}))});
     objectCommand(slot, "deftex", {float(texture("sky", {0, 0, 100, 255})), 1});
@@ -184,6 +228,7 @@ TEST_F(RenderTest, Dot3AndEmbossPathsDrawWithTheBuiltInPrograms) {
     auto writeMesh = [this](const char *name) {
         cObject source(*engine);
         addGroup(source, makeGroup({{-50, -50, 0}, {50, -50, 0}, {50, 50, 0}, {-50, 50, 0}}, {0, 1, 2, 0, 2, 3}));
+        source.groups[0].texCoords = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         source.groups[0].faceSets[0].textureName = name;
         computeNormals(source);
         std::string path = data.path() + name + ".gfx";
@@ -192,12 +237,15 @@ TEST_F(RenderTest, Dot3AndEmbossPathsDrawWithTheBuiltInPrograms) {
     startEngine();
     ASSERT_NE(e->dot3Program, -1);
     ASSERT_NE(e->embossProgram, -1);
+    send(*e, kindScene, "color", {0, 0, 1});
     writeMesh("wall");
     writeSolidImage(data.path() + "wall.png", 64, 64, 24, {200, 150, 100, 255});
     writeSolidImage(data.path() + "wall_NORMAL.png", 64, 64, 24, {128, 128, 255, 255});
     writeMesh("brick");
     writeSolidImage(data.path() + "brick.png", 64, 64, 24, {200, 150, 100, 255});
-    writeSolidImage(data.path() + "brick_BUMP.png", 64, 64, 8, {128, 128, 128, 255});
+    // A height map that rises from left to right.
+    saveBitmap(makeBitmap(64, 64, 8, [](int x, int) { return Colour{uint8_t(x * 4), 0, 0, 255}; }),
+               data.path() + "brick_BUMP.png");
 
     send(*e, kindNew, "cLight", {-1});
     send(*e, 6, "active", {0, 1});
@@ -209,12 +257,19 @@ TEST_F(RenderTest, Dot3AndEmbossPathsDrawWithTheBuiltInPrograms) {
     expectColour(centre(), 0, 0, 0, "lit from behind: dark");
 
     objectCommand(wall, "active", {0});
-    send(*e, 6, "position", {0, 0, 0, -1000});
     const int brick = show("brick", 40);
     ASSERT_NE(e->table.objects.at(brick)->groups[0].faceSets[0].bumpTexture, 0);
-    // The emboss pass leaves half intensity, which the colour pass doubles: a flat height map
-    // gives the base colour back; a missing emboss pass would leave black.
-    expectColour(centre(), 200, 150, 100, "flat height map");
+    objectCommand(brick, "bumplevel", {0.3f});
+    // The emboss pass leaves half intensity plus the height here less the height a step
+    // towards the light; the colour pass doubles it. The slope faces a light on the left.
+    send(*e, 6, "position", {0, -1000, 0, -1000});
+    const auto facing = centre();
+    send(*e, 6, "position", {0, 1000, 0, -1000});
+    const auto away = centre();
+    EXPECT_GT(facing[0], 220) << "the slope facing the light is brighter than the base colour";
+    EXPECT_LT(away[0], 180) << "the slope turned away is darker";
+    EXPECT_GT(facing[1], away[1] + 40);
+    EXPECT_LT(std::max(facing[2], away[2]), 160) << "the brick, not the blue clear colour";
 }
 
 TEST_F(RenderTest, FogBlendsDistantObjectsIntoTheFogColour) {

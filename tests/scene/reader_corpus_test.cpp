@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "../../fuzz/file_inputs.h"
 #include "../../fuzz/reader_inputs.h"
@@ -29,6 +31,15 @@ void readCorpus(const char *target, void (*read)(const uint8_t *, size_t)) {
 TEST(ReaderCorpus, ObjInputs) { readCorpus("obj_reader", tessary::fuzzing::readObjInput); }
 TEST(ReaderCorpus, Max3dsInputs) { readCorpus("max3ds_reader", tessary::fuzzing::read3dsInput); }
 TEST(ReaderCorpus, MeshFileInputs) { readCorpus("mesh_file", tessary::fuzzing::readMeshFileInput); }
+TEST(ReaderCorpus, FontFileInputs) { readCorpus("font_file", tessary::fuzzing::readFontFileInput); }
 TEST(ReaderCorpus, ImageInputs) { readCorpus("image", tessary::fuzzing::readImageInput); }
 TEST(ReaderCorpus, ProgramFileInputs) { readCorpus("program_file", tessary::fuzzing::readProgramInput); }
 TEST(ReaderCorpus, DataFileInputs) { readCorpus("data_file", tessary::fuzzing::readDataFileInput); }
+
+// A fuzz target's corpus that no test reads again would let its crashes come back unseen.
+TEST(ReaderCorpus, EveryCorpusFolderIsReadAgain) {
+    const std::set<std::string> replayed = {"data_file", "font_file", "image",  "max3ds_reader",
+                                            "mesh_file", "obj_reader", "program_file", "script"};
+    for (const auto &entry : std::filesystem::directory_iterator(std::filesystem::path(TEST_SOURCE_DIR) / "../fuzz/corpus"))
+        EXPECT_TRUE(replayed.contains(entry.path().filename().string())) << entry.path() << " is read by no corpus test";
+}

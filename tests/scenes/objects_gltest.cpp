@@ -1,5 +1,6 @@
 // Object commands through whole scripts: the program builds the scene, saves screenshots,
-// prints status queries and stops; the test reads what it wrote.
+// prints status queries and stops; the test reads what it wrote. On the fixed-step clock a
+// sleep lasts a fixed number of frames, so every screenshot shows the same frame on every run.
 #include "gl_fixture.h"
 #include "resources/test_images.h"
 
@@ -29,21 +30,21 @@ TEST(ObjectScripts, CommandsPlaceColourAndTurnAnObject) {
                "object h positions (0, 0, 40);\n"      // contains "position"; 40 ahead
                "object h diffuse (1, 0, 0);\n"
                "object h active 1;\n"
-               "sleep 300; scene save;\n"
+               "sleep 100; scene save;\n"
                "object h rotation (0, 180, 0);\n"      // its back to the camera: culled
-               "sleep 300; scene save;\n"
+               "sleep 100; scene save;\n"
                "object h cull 0;\n"                   // fresh, counter-clockwise: culling off
                "object h update;\n"                   // culls again in the next frame
-               "sleep 300; scene save;\n"
+               "sleep 100; scene save;\n"
                "object h tmode (-1, 6);\n"            // every group adds: red over blue
                "object h blend 0.5;\n"
-               "sleep 300; scene save;\n"
+               "sleep 100; scene save;\n"
                "object h x_array (0, 0, 1000);\n"     // equal bounds: nothing moves
                "object h active 1;\n"
-               "sleep 300; scene save;\n"
+               "sleep 100; scene save;\n"
                "scene stop;\n");
     std::string output;
-    EXPECT_EQ(runProgram("--batch --frames 3000 --data " + data.path(), output), 0);
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --data " + data.path(), output), 0);
     EXPECT_EQ(output, "Tessary Engine 2.02: script print: -3.000000\n") << "the stored z is negated";
     expectCentre(data.path() + "screen1.png", 255, 0, 0, "facing the camera");
     expectCentre(data.path() + "screen2.png", 0, 0, 255, "turned away: culled");

@@ -1,9 +1,13 @@
 // Scripts end to end through the real program in batch mode: prints on standard error,
 // syntax errors, commands through the ring to the real dispatcher, and the exit statement.
-#include <chrono>
+// The runs use the fixed-step clock, so a script's sleep lasts a fixed number of frames:
+// whether a run ended, and when, is decided by frames, not by the machine's speed.
+#include <filesystem>
 
+#include "core/clock.h"
 #include "gl_fixture.h"
 
+using namespace tessary;
 using namespace tessary::testing;
 
 namespace {
@@ -11,51 +15,56 @@ namespace {
 struct ProgramRun {
     int status;
     std::string output;  // standard error
-    double seconds;
 };
 
-// Runs the program on a data folder holding only this script. The frame limit (3000 frames,
-// at least 30 s) is far beyond what a run that ends as it should takes.
-ProgramRun runScript(const std::string &script) {
-    TempFolder data;
+// Runs the program on the data folder after writing the script into it. 300 frames of
+// 20 ms: a run that should end earlier shows that it did not by what its script does later.
+ProgramRun runScript(const TempFolder &data, const std::string &script) {
     data.write("script.txt", script);
     ProgramRun run{};
-    const auto start = std::chrono::steady_clock::now();
-    run.status = runProgram("--batch --frames 3000 --data " + data.path(), run.output);
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    run.status = runProgram("--batch --step 20 --frames 300 --data " + data.path(), run.output);
     return run;
 }
 
 }  // namespace
 
 TEST(Script, PrintsGoToStandardErrorAndExitEndsTheProcess) {
-    const ProgramRun run = runScript("x = 1.5;\r\nprint x;\r\nprint \"hello\";\r\nexit;\r\nprint 2;\r\n");
+    TempFolder data;
+    // Under the lock step the frame loop polls the save only once the script blocks; exit
+    // ends the process first, where ending only the script would let the save run.
+    const ProgramRun run = runScript(data, "x = 1.5;\r\nprint x;\r\nprint \"hello\";\r\nscene save;\r\nexit;\r\nprint 2;\r\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output,
               "Tessary Engine 2.02: script print: 1.500000\n"
               "Tessary Engine 2.02: script print: hello\n");
-    EXPECT_LT(run.seconds, 15);
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "screen1.png")) << "the frame loop ran on after exit";
 }
 
-TEST(Script, ASyntaxErrorReportsItsLineAndEndsTheRun) {
-    const ProgramRun run = runScript("print 1;\n/* a comment\nover two lines */\ny = ;\nz = 2;\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Tessary: Script error\nline 4: syntax error\n") << "the script does not run";
-    EXPECT_LT(run.seconds, 15) << "the quit request ends the frame loop";
+TEST_F(EngineTest, ASyntaxErrorReportsItsLineAndTheQuitRequestEndsTheRun) {
+    clock::useFixedStep(20);
+    data.write("script.txt", "print 1;\n/* a comment\nover two lines */\ny = ;\nz = 2;\n");
+    ::testing::internal::CaptureStderr();
+    startEngine();
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tessary: Script error\nline 4: syntax error\n")
+        << "the script does not run";
+    EXPECT_EQ(e->table.runner.instance, nullptr);
+    runFrames(300);
+    EXPECT_EQ(e->framesRendered, 0) << "the quit request ends the frame loop before its first frame";
 }
 
 TEST(Script, CommandsReachTheDispatcherAndResultsComeBack) {
-    // "keystate" answers 1 when its argument is the last key pressed (none: 0).
-    const ProgramRun run = runScript("k = status keystate(0);\nj = status keystate(65);\nprint k * 10 + j;\n"
-                                     "scene stop;\nsleep 5000;\n");
+    // "keystate" answers 1 when its argument is the last key pressed (none: 0). After the
+    // stop the script would wake 5 frames later and print again, were the run still going.
+    TempFolder data;
+    const ProgramRun run = runScript(data, "k = status keystate(0);\nj = status keystate(65);\nprint k * 10 + j;\n"
+                                           "scene stop;\nsleep 100;\nprint \"after\";\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Tessary Engine 2.02: script print: 10.000000\n");
-    EXPECT_LT(run.seconds, 5) << "the stop command ends the run";
+    EXPECT_EQ(run.output, "Tessary Engine 2.02: script print: 10.000000\n") << "the stop command ends the run";
 }
 
 TEST(Script, AnUnrecognisedCommandIsReportedAndEndsTheRun) {
-    const ProgramRun run = runScript("scene bogus;\n");
+    TempFolder data;
+    const ProgramRun run = runScript(data, "scene bogus;\nsleep 100;\nprint \"after\";\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Tessary Engine 2.02: script error\nunrecognized command: <bogus>\n");
-    EXPECT_LT(run.seconds, 15);
 }

@@ -11,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/clock.h"
 #include "core/dispatch.h"
 #include "script_helpers.h"
+#include "wait_until.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -25,7 +27,9 @@ void fill(CommandSlot &command, const std::string &name, uint8_t kind = 1) {
     command.args[1] = 2.5f;
 }
 
-// Posts commands "c<first>" .. "c<last>" from a thread of its own, counting them.
+// Posts commands "c<first>" .. "c<last>" from a thread of its own, counting them. A ring in
+// lock step makes the thread take part in the frame gate, so that clock::waitForScripts
+// returns once it waits for a slot.
 struct Poster {
     CommandRing &ring;
     std::atomic<bool> running{true};
@@ -33,6 +37,7 @@ struct Poster {
     std::thread thread;
 
     Poster(CommandRing &r, int first, int last) : ring(r) {
+        if (ring.lockStep) clock::joinLockStep();
         thread = std::thread([this, first, last] {
             for (int i = first; i <= last; ++i) {
                 CommandSlot command;
@@ -40,14 +45,16 @@ struct Poster {
                 postCommand(ring, command, false, running);
                 posted.fetch_add(1);
             }
+            if (ring.lockStep) clock::leaveLockStep();
         });
     }
-    ~Poster() { thread.join(); }
+    // A post still waiting gives up once running is clear.
+    ~Poster() {
+        running.store(false);
+        if (ring.lockStep) clock::releaseScripts();
+        thread.join();
+    }
 };
-
-void waitFor(const std::atomic<int> &counter, int value) {
-    for (int i = 0; i < 5000 && counter.load() < value; ++i) platform::sleep(1);
-}
 
 // Executes the pending command, checking it is the expected one.
 void execute(CommandRing &ring, const std::string &name, int32_t result = 0) {
@@ -87,12 +94,13 @@ bool refuseEverything(Engine &, uint8_t, const char *, const float *, int32_t &)
 TEST(CommandRing, TheHundredAndFirstPostWaitsForAFreeSlot) {
     CommandRing ring;
     resetRing(ring);
+    ring.lockStep = true;
     Poster poster(ring, 0, 100);
-    waitFor(poster.posted, 100);
-    platform::sleep(50);
+    clock::waitForScripts();
     EXPECT_EQ(poster.posted.load(), 100) << "the ring is full: the 101st post waits";
     execute(ring, "c0");
-    waitFor(poster.posted, 101);
+    clock::releaseScripts();
+    clock::waitForScripts();  // until the poster has left the gate: it posted its last command
     EXPECT_EQ(poster.posted.load(), 101);
     EXPECT_EQ(ring.writePosition, 1) << "the write position wrapped from 99 to 0 and on";
     for (int i = 1; i <= 100; ++i) execute(ring, "c" + std::to_string(i));
@@ -104,7 +112,7 @@ TEST(CommandRing, CommandsKeepTheirOrderAcrossTheWrap) {
     resetRing(ring);
     Poster poster(ring, 0, 249);
     for (int i = 0; i < 250; ++i) {
-        while (!pendingCommand(ring)) platform::sleep(1);
+        ASSERT_TRUE(waitUntil([&] { return pendingCommand(ring) != nullptr; }, "command c" + std::to_string(i)));
         execute(ring, "c" + std::to_string(i));
     }
     EXPECT_EQ(ring.readPosition, 50);
@@ -117,6 +125,10 @@ TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
     answering = -1;
     std::atomic<int> result{0};
     std::atomic<bool> returned{false}, earlierDone{false};
+    // In lock step the script thread's wait for the result blocks on the frame gate, where
+    // clock::waitForScripts sees it.
+    setup.session->ring.lockStep = true;
+    clock::joinLockStep();
     std::thread script([&] {
         for (const char *name : {"a", "b", "c"}) setup.post(name);
         CommandSlot query;
@@ -124,13 +136,12 @@ TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
         result.store(postCommand(setup.session->ring, query, true, setup.session->runFlag));
         earlierDone.store(setup.session->ring.slots[2].kind.load() == commandDone);
         returned.store(true);
+        clock::leaveLockStep();
     });
-    platform::sleep(30);
+    clock::waitForScripts();
     EXPECT_FALSE(returned.load()) << "nothing was polled: the waiting post blocks";
-    while (received.size() < 4) {
-        drainCommands(*setup.runner, recordingDispatch);
-        platform::sleep(1);
-    }
+    drainCommands(*setup.runner, recordingDispatch);
+    clock::releaseScripts();
     script.join();
     EXPECT_EQ(result.load(), -1) << "-1 travels back to the script";
     EXPECT_TRUE(earlierDone.load());
@@ -201,7 +212,7 @@ protected:
     }
     void writeScript(const std::string &text) { std::ofstream(folder + "SCRIPT.TXT", std::ios::binary) << text; }
     void waitUntilDone(const ScriptSession &session) {
-        for (int i = 0; i < 5000 && session.runFlag.load(); ++i) platform::sleep(1);
+        waitUntil([&] { return !session.runFlag.load(); }, "the script to end");
     }
 
     std::string folder;
@@ -236,8 +247,7 @@ TEST_F(ScriptStartUp, ASecondStartStopsTheFirstScript) {
     ASSERT_NE(engine.table.runner.instance, nullptr);
     const std::weak_ptr<ScriptSession> first = engine.table.runner.instance->session;
     startScript(engine);
-    for (int i = 0; i < 5000 && !first.expired(); ++i) platform::sleep(1);
-    EXPECT_TRUE(first.expired()) << "the first script thread ended and let go of its session";
+    EXPECT_TRUE(waitUntil([&] { return first.expired(); }, "the first script thread to end and let go of its session"));
     ASSERT_NE(engine.table.runner.instance, nullptr);
     engine.table.runner.instance->session->runFlag.store(false);
 }

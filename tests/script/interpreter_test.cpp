@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -231,7 +232,8 @@ TEST(Interpreter, HundredThousandStatementsAndLongChainsRun) {
         },
         &job, scriptStackSize);
     ASSERT_NE(thread, nullptr);
-    while (!job.done.load()) platform::sleep(1);
+    // The thread uses job and session: should it never end, the test cannot return.
+    if (!waitUntil([&] { return job.done.load(); }, "the deep script to end")) std::abort();
     platform::forgetThread(thread);
     EXPECT_EQ(value(*session, "x"), 100000);
     EXPECT_EQ(value(*session, "y"), 100000);

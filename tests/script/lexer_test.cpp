@@ -71,13 +71,16 @@ TEST(Lexer, NulByteIsAnError) {
     EXPECT_EQ(tokens(std::string("a\0b", 3)), "T_ID(a) TT_ERROR T_ID(b)");
 }
 
-TEST(Lexer, NumbersAreRoundedToFloat) {
+TEST(Lexer, NumbersAreRoundedToDoubleAndThenToFloat) {
     int32_t lines = 0;
-    const auto stream = lexScriptText("0.1 16777217", lines);
-    ASSERT_EQ(stream.size(), 2u);
+    // The third lies just above the midpoint between the floats 1 and 1 + 2^-23: a direct
+    // rounding gives 1 + 2^-23, but the double nearest to it is the midpoint itself, which
+    // rounds to the even float 1.
+    const auto stream = lexScriptText("0.1 16777217 1.0000000596046447753906251", lines);
+    ASSERT_EQ(stream.size(), 3u);
     EXPECT_EQ(stream[0].number, 0.1f);
-    EXPECT_NE(static_cast<double>(stream[0].number), 0.1);
     EXPECT_EQ(stream[1].number, 16777216.0f);
+    EXPECT_EQ(stream[2].number, 1.0f) << "not the float above 1";
 }
 
 TEST(Lexer, CountsLinesIncludingCommentsAndEveryLineEnd) {

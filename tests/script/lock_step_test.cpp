@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/dispatch.h"
 #include "script_helpers.h"
+#include "wait_until.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -71,7 +72,7 @@ protected:
         }
         session->runFlag.store(false);
         clock::releaseScripts();
-        while (session.use_count() > 1) platform::sleep(1);
+        waitUntil([&] { return session.use_count() == 1; }, "the script thread to end");
         return described;
     }
 };

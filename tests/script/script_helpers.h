@@ -17,6 +17,7 @@
 #include "script/interpreter.h"
 #include "script/parser.h"
 #include "script/runner.h"
+#include "wait_until.h"
 
 namespace tessary::testing {
 
@@ -135,10 +136,11 @@ inline std::shared_ptr<ScriptSession> runWithCommands(const std::string &text, s
     EXPECT_TRUE(launchScript(runner, parseScriptText(text)));
     engine.table.runner.instance = std::move(owned);
     const std::shared_ptr<ScriptSession> session = runner.session;
-    while (session->runFlag.load()) {
+    const auto ended = [&] {
         drainCommands(runner, recordingDispatch);
-        platform::sleep(1);
-    }
+        return !session->runFlag.load();
+    };
+    if (!waitUntil(ended, "the script to end")) session->runFlag.store(false);
     drainCommands(runner, recordingDispatch);
     discardRunner(runner);
     return session;

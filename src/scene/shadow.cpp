@@ -1,0 +1,344 @@
+// Stencil shadows: neighbours, volume build, counting pass, shade quad and commands.
+// Main thread, GL context current for everything that draws or records.
+#include "scene/shadow.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/command_tables.h"
+#include "core/engine.h"
+#include "effects/instance_command.h"
+#include "effects/screen_pass.h"
+#include "scene/light.h"
+#include "scene/object.h"
+
+namespace tessary {
+
+namespace {
+
+// ---- Neighbours ----
+
+constexpr int32_t noId = -1;
+
+bool hasNaN(const Vec3 &p) { return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z); }
+
+// Equal floats give equal bits once -0 counts as 0.
+uint32_t bitsOf(float f) {
+    if (f == 0) f = 0;
+    uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    return bits;
+}
+
+// Multiply and fold: every bit of every coordinate reaches the low bits that pick a slot.
+uint32_t positionHash(const Vec3 &p) {
+    uint64_t h = bitsOf(p.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ bitsOf(p.y)) * 0xC2B2AE3D27D4EB4Full;
+    h = (h ^ bitsOf(p.z)) * 0x165667B19E3779F9ull;
+    return uint32_t(h >> 32);
+}
+
+// Ids of the positions that 16-bit indices can reach: equal positions share one id, ids
+// count from 0 in order of first appearance. A position with a NaN coordinate equals no
+// position, itself included, and gets noId. Returns the number of ids.
+int32_t positionIds(const std::vector<Vec3> &positions, std::vector<int32_t> &ids) {
+    const size_t count = std::min<size_t>(positions.size(), maxGroupVertices + 1);
+    size_t capacity = 16;
+    while (capacity < 2 * count) capacity *= 2;
+    std::vector<int32_t> firstVertex(capacity, -1);  // open addressing, linear probing
+    ids.assign(count, noId);
+    int32_t next = 0;
+    for (size_t v = 0; v < count; ++v) {
+        const Vec3 &p = positions[v];
+        if (hasNaN(p)) continue;
+        for (size_t h = positionHash(p) & (capacity - 1);; h = (h + 1) & (capacity - 1)) {
+            const int32_t other = firstVertex[h];
+            if (other < 0) {
+                firstVertex[h] = static_cast<int32_t>(v);
+                ids[v] = next++;
+                break;
+            }
+            const Vec3 &q = positions[other];
+            if (q.x == p.x && q.y == p.y && q.z == p.z) {
+                ids[v] = ids[other];
+                break;
+            }
+        }
+    }
+    return next;
+}
+
+// The edges of a face set that leave each position id: one bucket per start id, each entry
+// its end id (high half) and its edge number 3 t + e (low half), sorted; since entries go in
+// in edge-number order, sorting keeps that order among equal ends.
+struct LeavingEdges {
+    std::vector<uint32_t> first;            // bucket of id i: entries first[i] .. first[i + 1] - 1
+    std::unique_ptr<uint64_t[]> entries;
+};
+
+uint64_t edgeEntry(uint32_t end, uint32_t edge) { return uint64_t(end) << 32 | edge; }
+
+// Calls visit(a, b, edge) for every edge whose ends have ids a and b.
+template <typename Visit>
+void forEachEdge(const std::vector<int32_t> &ids, const FaceSet &set, Visit visit) {
+    const uint16_t *index = set.allIndices.data();
+    for (uint32_t edge = 0; edge < 3 * uint32_t(set.triangleCount); ++edge) {
+        const uint32_t corner = edge % 3, triangle = edge - corner;
+        const int32_t a = ids[index[edge]], b = ids[index[triangle + (corner + 1) % 3]];
+        if (a != noId && b != noId) visit(uint32_t(a), uint32_t(b), edge);
+    }
+}
+
+LeavingEdges leavingEdges(const std::vector<int32_t> &ids, int32_t idCount, const FaceSet &set) {
+    LeavingEdges leaving;
+    std::vector<uint32_t> &first = leaving.first;
+    first.assign(size_t(idCount) + 1, 0);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t, uint32_t) { ++first[a + 1]; });
+    for (int32_t i = 0; i < idCount; ++i) first[i + 1] += first[i];
+    leaving.entries = std::make_unique_for_overwrite<uint64_t[]>(first[idCount]);
+    uint64_t *entries = leaving.entries.get();
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) { entries[next[a]++] = edgeEntry(b, edge); });
+    for (int32_t i = 0; i < idCount; ++i) std::sort(entries + first[i], entries + first[i + 1]);
+    return leaving;
+}
+
+// The triangle across the edge of triangle t that runs from id a to id b: among the other
+// triangles with an edge from b to a, the one with the highest index; -1 when there is none.
+int32_t acrossEdge(const LeavingEdges &leaving, uint32_t a, uint32_t b, uint32_t t) {
+    const uint64_t *first = leaving.entries.get() + leaving.first[b];
+    const uint64_t *last = leaving.entries.get() + leaving.first[b + 1];
+    for (const uint64_t *p = std::upper_bound(first, last, edgeEntry(a, 0xFFFFFFFFu)); p != first && p[-1] >> 32 == a; --p) {
+        const uint32_t other = uint32_t(p[-1]) / 3;
+        if (other != t) return static_cast<int32_t>(other);
+    }
+    return -1;
+}
+
+void buildSetNeighbours(const std::vector<int32_t> &ids, int32_t idCount, FaceSet &set) {
+    const LeavingEdges leaving = leavingEdges(ids, idCount, set);
+    set.neighbours.assign(4 * size_t(set.triangleCount), -1);
+    forEachEdge(ids, set, [&](uint32_t a, uint32_t b, uint32_t edge) {
+        const uint32_t t = edge / 3;
+        set.neighbours[4 * t + edge % 3] = acrossEdge(leaving, a, b, t);
+    });
+}
+
+bool neighboursReady(const FaceSet &set) { return set.neighbours.size() == 4 * size_t(set.triangleCount); }
+
+// ---- Volume ----
+
+// Both objects of the shadow, or null when either slot is empty.
+struct ShadowObjects {
+    cObject *mesh = nullptr, *placement = nullptr;
+};
+
+ShadowObjects objectsOf(const cShadow &shadow) {
+    const auto &objects = shadow.engine->table.objects;
+    cObject *mesh = objects.at(shadow.meshObject), *placement = objects.at(shadow.placementObject);
+    if (!mesh || !placement) return {};
+    return {mesh, placement};
+}
+
+// p moved away from the light by length times its distance.
+Vec3 extruded(const Vec3 &p, const Vec3 &light, float length) {
+    return {p.x + (p.x - light.x) * length, p.y + (p.y - light.y) * length, p.z + (p.z - light.z) * length};
+}
+
+// The silhouette quads of one face set as seen from L (placement coordinates): every edge
+// of a triangle facing L whose neighbour is missing or faces away, extruded away from L.
+void emitSilhouette(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 &light, float length) {
+    const int32_t triangles = set.triangleCount;
+    int32_t *neighbours = set.neighbours.data();
+    for (int32_t t = 0; t < triangles; ++t) {
+        const Vec3 &n = set.faceNormals[t];
+        // L is a direction here, not taken relative to the triangle.
+        neighbours[4 * t + 3] = n.x * light.x + n.y * light.y + n.z * light.z > 0;
+    }
+    const uint16_t *index = set.allIndices.data();
+    for (int32_t t = 0; t < triangles; ++t) {
+        if (!neighbours[4 * t + 3]) continue;
+        for (int corner = 0; corner < 3; ++corner) {
+            const int32_t across = neighbours[4 * t + corner];
+            if (across >= 0 && neighbours[4 * across + 3]) continue;
+            const Vec3 &a = group.positions[index[3 * t + corner]];
+            const Vec3 &b = group.positions[index[3 * t + (corner + 1) % 3]];
+            const Vec3 farA = extruded(a, light, length), farB = extruded(b, light, length);
+            glVertex3fv(&a.x);
+            glVertex3fv(&farA.x);
+            glVertex3fv(&farB.x);
+            glVertex3fv(&b.x);
+            e.trianglesDrawn += 2;
+        }
+    }
+}
+
+// The stencil counting pass of one shadow.
+void drawShadowVolume(cShadow &shadow) {
+    if (!shadow.active) return;
+    const ShadowObjects objects = objectsOf(shadow);
+    if (objects.placement && objects.placement->update) buildVolume(shadow);
+    if (!objects.placement || shadow.displayList == 0) return;
+    glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    pushTransform(*objects.placement);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glDepthFunc(GL_LESS);
+        glFrontFace(GL_CCW);
+        glDisable(GL_BLEND);
+        glEnable(GL_STENCIL_TEST);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glStencilFunc(GL_ALWAYS, 1, ~0u);
+        // Front faces of the volume in front of the scene count up, back faces down.
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+        glCallList(shadow.displayList);
+        if (!shadow.singlePass) {
+            glFrontFace(GL_CW);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            glCallList(shadow.displayList);
+        }
+        glDisable(GL_BLEND);
+        glDepthFunc(GL_LEQUAL);
+        glDisable(GL_STENCIL_TEST);
+    glPopMatrix();
+    glPopAttrib();
+}
+
+// One quad over the whole viewport, blended in the shadow's colour where the count is not 0.
+void drawShade(const cShadow &shadow) {
+    glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
+                 GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDepthFunc(GL_LEQUAL);
+    glPolygonMode(GL_FRONT, GL_FILL);
+    glEnable(GL_STENCIL_TEST);
+    glStencilFunc(GL_NOTEQUAL, 0, ~0u);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glColor4fv(shadow.color);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    // Identity matrices; the quad is clockwise and the front faces become clockwise too.
+    const ScreenPass pass = beginScreenPass(*shadow.engine, false);
+        drawFullQuad();
+    endScreenPass(pass);
+    glDisable(GL_BLEND);
+    glDepthFunc(GL_LEQUAL);
+    glDisable(GL_STENCIL_TEST);
+    glPopAttrib();
+}
+
+// ---- Commands ----
+
+bool flag(float value) { return truncateToInt(value) != 0; }
+
+// Active only with an occupied mesh object below the object count and some light.
+void activate(cShadow &shadow, const float *) {
+    const auto &objects = shadow.engine->table.objects;
+    if (shadow.meshObject >= 0 && shadow.meshObject < objects.count && shadow.engine->table.lights.count != 0 &&
+        objects.at(shadow.meshObject))
+        shadow.active = true;
+}
+
+constexpr InstanceCommand<cShadow> shadowCommands[] = {
+    {"defobj", 2, [](cShadow &s, const float *a) {
+         s.placementObject = truncateToInt(a[0]);
+         s.meshObject = truncateToInt(a[1]) < 0 ? s.placementObject : truncateToInt(a[1]);
+         prepareShadow(s);
+     }},
+    {"active", 0, activate},
+    {"color", 4, [](cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
+    {"nolight", 1, [](cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
+    {"volume", 1, [](cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
+    {"setlen", 1, [](cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
+};
+
+}  // namespace
+
+cShadow::~cShadow() {
+    if (displayList != 0) glDeleteLists(displayList, 1);
+}
+
+void buildNeighbours(MeshGroup &group) {
+    std::vector<int32_t> ids;
+    const int32_t idCount = positionIds(group.positions, ids);
+    for (FaceSet &set : group.faceSets) buildSetNeighbours(ids, idCount, set);
+}
+
+int createShadow(Engine &e, int placement, int mesh) {
+    auto &shadows = e.table.shadows;
+    const int slot = shadows.create(e);
+    if (slot < 0) return -1;
+    cShadow &shadow = *shadows.at(slot);
+    shadow.placementObject = placement;
+    shadow.meshObject = mesh < 0 ? placement : int16_t(mesh);
+    prepareShadow(shadow);
+    return slot;
+}
+
+void prepareShadow(cShadow &shadow) {
+    if (cObject *mesh = shadow.engine->table.objects.at(shadow.meshObject))
+        for (MeshGroup &group : mesh->groups) buildNeighbours(group);
+    buildVolume(shadow);
+}
+
+void buildVolume(cShadow &shadow) {
+    if (!shadow.active) return;
+    const ShadowObjects objects = objectsOf(shadow);
+    if (!objects.mesh) {
+        if (shadow.displayList != 0) glDeleteLists(shadow.displayList, 1);
+        shadow.displayList = 0;
+        return;
+    }
+    Engine &e = *shadow.engine;
+    // Recording into the same list name replaces the old volume.
+    if (shadow.displayList == 0) shadow.displayList = glGenLists(1);
+    glNewList(shadow.displayList, GL_COMPILE);
+    glBegin(GL_QUADS);
+    const auto &lights = e.table.lights;
+    for (int i = 0; i < lights.count; ++i) {
+        const cLight *light = lights.at(i);
+        if (!light || !(light->on || shadow.allLights)) continue;
+        const Vec3 l = worldToObject(*objects.placement, light->position);
+        for (MeshGroup &group : objects.mesh->groups)
+            for (FaceSet &set : group.faceSets) {
+                // A mesh loaded into the slot after the shadow was made gets its neighbours here.
+                if (!neighboursReady(set)) buildNeighbours(group);
+                emitSilhouette(e, group, set, l, float(shadow.length));
+            }
+    }
+    glEnd();
+    glEndList();
+}
+
+void drawShadows(Engine &e) {
+    const auto &shadows = e.table.shadows;
+    if (!e.stencilBuffer || shadows.count == 0) return;
+    glDepthMask(GL_FALSE);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glShadeModel(GL_FLAT);
+    const cShadow *last = nullptr;
+    for (int i = 0; i < shadows.count; ++i)
+        if (cShadow *shadow = shadows.at(i)) {
+            drawShadowVolume(*shadow);
+            last = shadow;
+        }
+    if (last) drawShade(*last);
+    glShadeModel(GL_SMOOTH);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+}
+
+bool handleShadowCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
+    return runInstanceCommand(shadowCommands, e.table.shadows.at(truncateToInt(args[0])), name, args, result);
+}
+
+CommandList shadowCommandList() { return listCommands(shadowCommands); }
+
+}  // namespace tessary

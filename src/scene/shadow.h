@@ -1,0 +1,60 @@
+// cShadow: the stencil shadow of one object's mesh from every light. The silhouette edges of
+// the mesh as each light sees it are extruded away from the light into a volume, recorded
+// in a display list and counted into the stencil buffer (depth pass); one screen quad then
+// darkens every pixel whose count is not zero.
+// Main thread, GL context current. Owned by the object table's cShadow range (slots
+// 0..198); each shadow owns its display list. The neighbours of the mesh belong to the
+// mesh object's face sets.
+#pragma once
+
+#include <cstdint>
+
+#include "core/gl.h"
+
+namespace tessary {
+
+struct Engine;
+struct MeshGroup;
+
+struct cShadow {
+    explicit cShadow(Engine &owner) : engine(&owner) {}
+    ~cShadow();  // deletes the display list
+    cShadow(const cShadow &) = delete;
+    cShadow &operator=(const cShadow &) = delete;
+
+    Engine *engine;                   // owner
+    bool allLights = false;           // lights cast also while switched off ("nolight")
+    bool active = false;              // the shadow is drawn
+    bool singlePass = false;          // only the volume's front faces are counted ("volume")
+    int32_t meshObject = -1;          // slot of the cObject whose mesh casts the shadow
+    int32_t placementObject = -1;     // slot of the cObject whose placement positions the volume
+    int32_t length = 100;             // extrusion factor of the volume
+    GLuint displayList = 0;           // the recorded volume, 0 none
+    float color[4] = {0, 0, 0, 0.6f};  // shade quad colour, RGBA
+};
+
+// A shadow in the first empty slot 0..198 placed by object p, cast by the mesh of object m
+// (of p when m is negative); its neighbours are built at once. The slot, or -1 when full.
+int createShadow(Engine &engine, int placement, int mesh);
+// Builds the neighbours of every face set of the mesh object, then the volume.
+void prepareShadow(cShadow &shadow);
+// When active: records the volume from every light into a new display list. Without its
+// objects the shadow keeps no list.
+void buildVolume(cShadow &shadow);
+// The neighbours of every face set of the group: across each edge, the triangle of the same
+// set that has an edge with the same end positions in reverse order (compared exactly);
+// where several have, the one with the highest index, as a search over every pair of
+// triangles leaves it. Close to linear time.
+void buildNeighbours(MeshGroup &group);
+
+// The frame's shadow block: every shadow's volume counted into the stencil buffer, then
+// one shade quad in the colour of the shadow in the highest occupied slot. Expects the
+// opaque objects drawn; leaves depth writes and 2D texturing on, smooth shading, lighting
+// off. Draws nothing without a stencil buffer.
+void drawShadows(Engine &engine);
+
+// The shadow commands: args[0] is the slot, args[1..4] a1..a4. An empty slot accepts any
+// name and does nothing; otherwise false when the name holds no keyword of the table.
+bool handleShadowCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+}  // namespace tessary

@@ -1,0 +1,266 @@
+// Stencil shadows and CSG drawn for real, checked by pixel probes. The camera stands at the
+// origin looking down the world's -z axis (script z is the negated world z); a world point
+// (x, y, z) shows at pixel (600 + 692.8 x / -z, 400 + 692.8 y / -z) of the 1200 x 800 window.
+#include <array>
+#include <initializer_list>
+#include <string>
+
+#include "command_helper.h"
+#include "core/engine.h"
+#include "core/gl.h"
+#include "gl_fixture.h"
+#include "resources/test_images.h"
+
+using namespace tessary;
+using namespace tessary::testing;
+
+namespace {
+
+constexpr uint8_t kindObject = 1, kindLight = 6, kindShadow = 13, kindCsg = 14;
+
+// A square of the given half size in the z = 0 plane, facing +z.
+std::string squareObj(float half) {
+    const std::string h = std::to_string(half);
+    return "v -" + h + " -" + h + " 0\nv " + h + " -" + h + " 0\nv " + h + " " + h + " 0\nv -" + h + " " + h +
+           " 0\nf 1 2 3\nf 1 3 4\n";
+}
+
+// A closed cube of the given half size around the origin, counter-clockwise from outside.
+std::string boxObj(float half) {
+    // Corners 1..4: the -z square counter-clockwise from (-, -); 5..8: the same at +z.
+    const int signs[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
+                             {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
+    std::string text;
+    for (const auto &s : signs)
+        text += "v " + std::to_string(s[0] * half) + " " + std::to_string(s[1] * half) + " " +
+                std::to_string(s[2] * half) + "\n";
+    return text +
+           // The reader numbers a group's vertices from its first face's first vertex.
+           "f 1 5 8\nf 1 8 4\nf 5 6 7\nf 5 7 8\nf 2 1 4\nf 2 4 3\n"
+           "f 6 2 3\nf 6 3 7\nf 8 7 3\nf 8 3 4\nf 1 2 6\nf 1 6 5\n";
+}
+
+class StencilTest : public EngineTest {
+protected:
+    // Texture index 0 means "no texture": the font image takes it, as in a real data folder.
+    void SetUp() override {
+        writeSolidImage(data.path() + "FONT.png", 64, 64, 8, {0, 0, 0, 255});
+        data.write("floor.obj", squareObj(400));
+        data.write("box.obj", boxObj(10));
+        data.write("card.obj", squareObj(10));
+    }
+
+    int32_t command(uint8_t kind, const char *name, std::initializer_list<float> numbers = {}) {
+        const Sent sent = send(*e, kind, name, numbers);
+        EXPECT_TRUE(sent.recognised) << name;
+        return sent.result;
+    }
+    // Loads an object and shows it unlit at a script position in a grey or a colour.
+    float show(const char *name, float x, float y, float z, Colour colour) {
+        const float slot = float(command(kindLoad, name, {-1}));
+        command(kindObject, "position", {slot, x, y, z});
+        command(kindObject, "diffuse", {slot, colour.r / 255.0f, colour.g / 255.0f, colour.b / 255.0f});
+        command(kindObject, "active", {slot, 1});
+        return slot;
+    }
+    float freeLight(float x, float y, float z) {
+        const float light = float(command(kindNew, "cLight", {-1}));
+        command(kindLight, "active", {light, 1});
+        command(kindLight, "position", {light, x, y, z});
+        return light;
+    }
+    // A floor 100 units away, a white box 50 away and a light beside the camera: the box's
+    // shadow covers the floor at world x = -50 on the row y = 0 and misses x = 50.
+    void floorScene() {
+        startEngine();
+        floor = show("floor", 0, 0, 100, grey);
+        box = show("box", 0, 0, 50, {255, 255, 255, 255});
+        light = freeLight(15, 0, 20);
+    }
+    // A shadow in the colour (r, g, b, a), switched on.
+    float newShadow(float placement, float mesh, std::array<float, 4> c) {
+        const float shadow = float(command(kindNew, "cShadow", {placement, mesh}));
+        command(kindShadow, "color", {shadow, c[0], c[1], c[2], c[3]});
+        command(kindShadow, "active", {shadow});
+        return shadow;
+    }
+    std::array<uint8_t, 4> pixel(int x, int y) { return presentedPixel(x, y); }
+    void expectColour(const std::array<uint8_t, 4> &p, int r, int g, int b, const char *what) {
+        EXPECT_NEAR(p[0], r, 3) << what;
+        EXPECT_NEAR(p[1], g, 3) << what;
+        EXPECT_NEAR(p[2], b, 3) << what;
+    }
+    void expectNoGLError() { EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)); }
+
+    static constexpr Colour grey{204, 204, 204, 255};
+    float floor = -1, box = -1, light = -1;
+    // Floor pixels (world x -50 and 50, y 0, z -100), and one above the shadow (y 50).
+    static constexpr int shadowX = 254, litX = 946, row = 400, aboveRow = 746;
+};
+
+// Shade (0, 0, 1) at alpha 0.25 over the grey floor: 0.25 (0, 0, 255) + 0.75 (204, 204, 204).
+constexpr int blueShade[3] = {153, 153, 217};
+// Shade (1, 0, 0) at alpha 0.5: 0.5 (255, 0, 0) + 0.5 (204, 204, 204).
+constexpr int redShade[3] = {230, 102, 102};
+
+}  // namespace
+
+TEST_F(StencilTest, TheShadeDarkensTheFloorOnlyInTheBoxsShadow) {
+    floorScene();
+    newShadow(box, -1, {0, 0, 1, 0.25f});  // -1: the box casts with its own mesh
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "in the shadow");
+    expectColour(pixel(litX, row), 204, 204, 204, "beside the box, away from the light");
+    expectColour(pixel(shadowX, aboveRow), 204, 204, 204, "above the shadow");
+    expectColour(pixel(600, row), 255, 255, 255, "the box itself");
+    expectNoGLError();
+}
+
+TEST_F(StencilTest, AFreshlyActivatedShadowWaitsForItsPlacementObjectToChange) {
+    floorScene();
+    runFrames(1);  // clears every update mark
+    newShadow(box, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "no volume recorded yet");
+    command(kindObject, "update", {box});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "recorded once the box changed");
+}
+
+TEST_F(StencilTest, VolumeCountsFrontFacesOnly) {
+    // The light level with the box on its left: the volume runs to the right in front of a
+    // floor 200 away and casts nothing on it. Pixel 808 sees the floor at world x 60
+    // through both walls of the volume.
+    startEngine();
+    show("floor", 0, 0, 200, grey);
+    box = show("box", 0, 0, 50, {255, 255, 255, 255});
+    freeLight(-40, 0, 50);
+    const float shadow = newShadow(box, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    expectColour(pixel(808, row), 204, 204, 204, "the back wall counts the front wall away");
+    command(kindShadow, "volume", {shadow, 1});
+    runFrames(1);
+    expectColour(pixel(808, row), blueShade[0], blueShade[1], blueShade[2], "front wall alone");
+    expectNoGLError();
+}
+
+TEST_F(StencilTest, TheShadeTakesTheColourOfTheHighestOccupiedSlot) {
+    floorScene();
+    newShadow(box, -1, {1, 0, 0, 0.5f});
+    const float second = newShadow(box, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "slot 1's colour, once");
+    EXPECT_EQ(command(kindDelete, "cShadow", {second}), 1);
+    runFrames(1);
+    expectColour(pixel(shadowX, row), redShade[0], redShade[1], redShade[2], "slot 0's colour");
+}
+
+TEST_F(StencilTest, AnOpenBorderEdgeIsASilhouetteEdge) {
+    // A lone square facing the light: its four edges have no neighbour.
+    floorScene();
+    command(kindObject, "active", {box, 0});
+    const float card = show("card", 0, 0, 50, {255, 255, 255, 255});
+    newShadow(card, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    // World x -40 on the floor: inside the card's shadow (-51.7 .. 1.7), beside the card.
+    expectColour(pixel(323, row), blueShade[0], blueShade[1], blueShade[2], "in the card's shadow");
+    expectColour(pixel(litX, row), 204, 204, 204, "outside it");
+}
+
+TEST_F(StencilTest, ShadowsOfMissingObjectsAndLightsDrawNothing) {
+    data.write("empty.obj", "# no faces\n");
+    floorScene();
+    const float shadow = newShadow(box, -1, {0, 0, 1, 0.25f});
+    const float empty = float(command(kindLoad, "empty", {-1}));
+    newShadow(empty, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "cast while the light exists");
+
+    EXPECT_EQ(command(kindDelete, "cLight", {light}), 1);
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "the light is gone");
+
+    freeLight(15, 0, 20);
+    runFrames(1);
+    EXPECT_EQ(command(kindDelete, "cObject", {box}), 1);
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "the box is gone");
+
+    command(kindShadow, "defobj", {shadow, 150, 151});
+    command(kindShadow, "defobj", {shadow, -7, 100000});
+    command(kindShadow, "active", {shadow});
+    command(kindShadow, "volume", {500, 1});
+    command(kindShadow, "color", {-3, 1, 1, 1, 1});
+    EXPECT_EQ(command(kindStatus, "cShadow", {400}), 0);
+    EXPECT_EQ(command(kindDelete, "cShadow", {-2}), 0);
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "nothing to cast");
+    expectNoGLError();
+}
+
+// Two overlapping boxes of half size 10: A (red) centred at world (-5, 0, -60), B (green)
+// at (5, 0, -65), over a blue background. Pixel 600 sees both, 470 only A, 730 only B.
+class CsgTest : public StencilTest {
+protected:
+    void boxes() {
+        startEngine();
+        command(kindScene, "color", {0, 0, 1});
+        a = show("box", -5, 0, 60, {255, 0, 0, 255});
+        b = show("box", 5, 0, 65, {0, 255, 0, 255});
+        // Drawn once as ordinary objects: culling keeps only the faces towards the eye.
+        runFrames(1);
+        csg = float(command(kindNew, "cCSG", {a, b}));
+        command(kindCsg, "active", {csg});
+    }
+    void expectRow(std::array<int, 3> onlyA, std::array<int, 3> both, std::array<int, 3> onlyB, const char *what) {
+        runFrames(1);
+        expectColour(pixel(470, row), onlyA[0], onlyA[1], onlyA[2], what);
+        expectColour(pixel(600, row), both[0], both[1], both[2], what);
+        expectColour(pixel(730, row), onlyB[0], onlyB[1], onlyB[2], what);
+    }
+    float a = -1, b = -1, csg = -1;
+    static constexpr std::array<int, 3> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
+};
+
+TEST_F(CsgTest, IntersectionAndCarving) {
+    boxes();
+    // The front of A and B in common is B's front face, inside A.
+    expectRow(blue, green, blue, "intersection");
+    command(kindCsg, "opmode", {csg, 0});
+    // B with A carved out: where both are, the hole's back wall is A's back face.
+    expectRow(blue, red, green, "B minus A");
+    expectNoGLError();
+}
+
+TEST_F(CsgTest, AfterDeleteTheOperandsAreDrawnByTheOpaquePass) {
+    boxes();
+    expectRow(blue, green, blue, "intersection");
+    EXPECT_EQ(command(kindDelete, "cCSG", {csg}), 1);
+    command(kindObject, "active", {b, 1});  // the combination leaves B inactive
+    expectRow(red, red, green, "both boxes, A in front");
+}
+
+TEST_F(CsgTest, AnEmptyOperandSlotSkipsTheCombination) {
+    boxes();
+    expectRow(blue, green, blue, "intersection");
+    EXPECT_EQ(command(kindDelete, "cObject", {b}), 1);
+    expectRow(blue, blue, blue, "skipped; A stays an operand");
+    command(kindCsg, "active", {-4});
+    command(kindCsg, "object1", {300, 1});
+    EXPECT_EQ(command(kindStatus, "cCSG", {300}), 0);
+    expectNoGLError();
+}
+
+TEST_F(StencilTest, WithoutAStencilBufferShadowsAndCsgDrawNothing) {
+    floorScene();
+    newShadow(box, -1, {0, 0, 1, 0.25f});
+    const float csg = float(command(kindNew, "cCSG", {box, floor}));
+    command(kindCsg, "active", {csg});
+    e->stencilBuffer = false;
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 0, 0, 0, "the floor is an operand and the CSG draws nothing");
+    command(kindDelete, "cCSG", {csg});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "no shade");
+    expectNoGLError();
+}
