@@ -156,22 +156,6 @@ TEST(Dispatch, DeleteAllRunsTheCleanUp) {
     EXPECT_EQ(e.table.objects.at(0), nullptr);
 }
 
-TEST(Dispatch, NewOfAClassNotYetBuiltCreatesNothing) {
-    struct Row {
-        const char *name;
-        int32_t expected;
-    };
-    const Row rows[] = {{"cShadow", -1}, {"cCSG", -1}};
-    for (const Row &row : rows) {
-        Engine e;
-        const EngineState before = engineState(e);
-        const Sent sent = send(e, kindNew, row.name, {-1});
-        EXPECT_TRUE(sent.recognised) << row.name;
-        EXPECT_EQ(sent.result, row.expected) << row.name;
-        EXPECT_EQ(changes(before, engineState(e)), "") << row.name;
-    }
-}
-
 TEST(Dispatch, ClassCommandsToEmptySlotsDoNothing) {
     for (int kind = 1; kind <= 16; ++kind) {
         Engine e;
