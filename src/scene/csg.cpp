@@ -149,7 +149,11 @@ void drawCsgs(Engine &e) {
         if (!csg || !csg->active) continue;
         // An empty operand slot skips the combination.
         cObject *a = e.table.objects.at(csg->objectA), *b = e.table.objects.at(csg->objectB);
-        if (a && b) drawCsg(e, *csg, *a, *b);
+        if (!a || !b) continue;
+        // The shadows' counts, and a concave operand's odd counts, would flip the parity
+        // tests: each combination counts from 0.
+        glClear(GL_STENCIL_BUFFER_BIT);
+        drawCsg(e, *csg, *a, *b);
     }
 }
 

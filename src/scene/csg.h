@@ -29,7 +29,8 @@ bool activateCsg(cCSG &csg);
 // Unmarks the operands that exist and frees slot i. Returns 1 (0 outside the range).
 int deleteCsg(Engine &engine, int slot);
 
-// Every active CSG whose operands exist, in slot order. Expects the opaque objects and
+// Every active CSG whose operands exist, in slot order, each on a cleared stencil buffer
+// (the shadows have left their counts in it). Expects the opaque objects and
 // shadows drawn; leaves depth test and culling on, colour writes on, depth function
 // GL_LEQUAL and front faces clockwise. Draws nothing without a stencil buffer.
 void drawCsgs(Engine &engine);

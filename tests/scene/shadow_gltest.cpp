@@ -232,6 +232,19 @@ TEST_F(CsgTest, IntersectionAndCarving) {
     expectNoGLError();
 }
 
+TEST_F(CsgTest, AShadowBehindTheOperandsLeavesTheIntersectionAlone) {
+    // A card at world (-40, 0, -80) and a light at (-80, 0, -60) shade the floor 100 away
+    // from world x -20 to 20, behind both boxes: pixels 470 and 730 see it there.
+    boxes();
+    show("floor", 0, 0, 100, grey);
+    const float card = show("card", -40, 0, 80, grey);
+    freeLight(-80, 0, 60);
+    newShadow(card, -1, {0, 0, 1, 0.25f});
+    expectRow({blueShade[0], blueShade[1], blueShade[2]}, green, {blueShade[0], blueShade[1], blueShade[2]},
+              "the shadow's counts do not reach the combination");
+    expectNoGLError();
+}
+
 TEST_F(CsgTest, AfterDeleteTheOperandsAreDrawnByTheOpaquePass) {
     boxes();
     expectRow(blue, green, blue, "intersection");
