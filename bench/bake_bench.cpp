@@ -59,10 +59,11 @@ struct FloorVertex {
 };
 
 // A face set as the sample views draw it: its triangles in a buffer, the texture in its base
-// role (a light map during a bake), its colour and culling.
+// role (a light map during a bake; each bake uploads new ones), its colour and culling.
 struct FloorSet {
     GLuint buffer;
     GLsizei vertices;
+    const FaceSet *source;
     GLuint texture;
     const float *colour;
     int32_t frontFace;
@@ -110,7 +111,7 @@ Floor buildFloor(const Engine &e) {
                         for (const Vec3 *eye : {&a, &b, &c}) floor.views.push_back({*eye, target});
                     });
                 }
-                FloorSet drawn{0, GLsizei(vertices.size()), glTexture(e, set.baseTexture), set.diffuse, o.frontFace};
+                FloorSet drawn{0, GLsizei(vertices.size()), &set, glTexture(e, set.baseTexture), set.diffuse, o.frontFace};
                 ext.glGenBuffersARB(1, &drawn.buffer);
                 ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, drawn.buffer);
                 ext.glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(vertices.size() * sizeof(FloorVertex)), vertices.data(),
@@ -120,6 +121,11 @@ Floor buildFloor(const Engine &e) {
             }
     }
     return floor;
+}
+
+// The light maps of the latest bake: each bake frees the textures of the one before.
+void takeLightMaps(const Engine &e, Floor &floor) {
+    for (FloorSet &set : floor.sets) set.texture = glTexture(e, set.source->baseTexture);
 }
 
 void drawFloorView(const Floor &floor, const View &view) {
@@ -133,7 +139,12 @@ void drawFloorView(const Floor &floor, const View &view) {
         } else {
             glDisable(GL_TEXTURE_2D);
         }
-        glFrontFace(set.frontFace);
+        if (set.frontFace == 2) {  // the object's culling is off
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(set.frontFace);
+        }
         glColor4fv(set.colour);
         ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, set.buffer);
         glVertexPointer(3, GL_FLOAT, sizeof(FloorVertex), nullptr);
@@ -279,26 +290,30 @@ int main(int argc, char **argv) {
         return 1;
     }
     timeBake(e, 0);  // warm up: buffers, textures, shader variants; the light maps for the floor
-    const Floor floor = buildFloor(e);
+    Floor floor = buildFloor(e);
 
-    // The floor must draw what the bake's views show: compare the averages of the first views.
-    const size_t compared = std::min<size_t>(floor.views.size(), 200);
     std::vector<uint8_t> floorColours;
-    timeFloor(e, floor, true, compared, floorColours);
-    const std::vector<uint8_t> bakeColours = bakeViewColours(e, floor, compared);
-    size_t same = 0;
-    for (size_t i = 0; i < compared * 3; ++i) same += std::abs(floorColours[i] - bakeColours[i]) <= 1;
-
     std::vector<Seconds> floorTimes, drawOnly, batched, single;
     const int64_t readBacksBefore = e.baker->readBacks;
     for (int round = 0; round < rounds; ++round) {
+        takeLightMaps(e, floor);
         floorTimes.push_back(timeFloor(e, floor, true, 0, floorColours));
         drawOnly.push_back(timeFloor(e, floor, false, 0, floorColours));
         batched.push_back(timeBake(e, 0));
         single.push_back(timeBake(e, 1));
     }
-    const double views = double(floor.views.size());
     const long long batches = (e.baker->readBacks - readBacksBefore) / rounds - (long long)floor.views.size();
+
+    // The floor drew what the bake's views show: compare the averages of the first views, with
+    // the light maps of the last bake.
+    takeLightMaps(e, floor);
+    const size_t compared = std::min<size_t>(floor.views.size(), 200);
+    timeFloor(e, floor, true, compared, floorColours);
+    const std::vector<uint8_t> bakeColours = bakeViewColours(e, floor, compared);
+    size_t same = 0;
+    for (size_t i = 0; i < compared * 3; ++i) same += std::abs(floorColours[i] - bakeColours[i]) <= 1;
+
+    const double views = double(floor.views.size());
     const Seconds f = median(floorTimes), d = median(drawOnly), b = median(batched), s = median(single);
     std::printf("window %d x %d, no multisampling during the bake, light maps %d, views %d x %d, depth %d, %zu triangles "
                 "drawn per view, %.0f views per bake, %d rounds, medians; CPU seconds count the rasterizer's threads\n",

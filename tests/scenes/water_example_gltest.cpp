@@ -1,4 +1,5 @@
-// The water example runs cleanly in batch mode and shows its sky, water and pool.
+// The water example runs cleanly in batch mode on the fixed-step clock (its ripples are the
+// same on every run) and shows its sky, water and pool.
 #include <filesystem>
 
 #include "gl_fixture.h"
@@ -12,7 +13,7 @@ TEST(WaterExample, RunsAndShowsItsScene) {
         if (entry.path().filename().string().rfind("screen", 0) != 0)
             std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
     std::string output;
-    EXPECT_EQ(runProgram("--batch --frames 200 --data " + data.path(), output), 0);
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 120 --data " + data.path(), output), 0);
     EXPECT_EQ(output, "") << "no message of any kind";
     const std::string shot = data.path() + "screen1.png";
     ASSERT_TRUE(std::filesystem::exists(shot));
