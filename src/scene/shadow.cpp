@@ -237,12 +237,16 @@ void drawShade(const cShadow &shadow) {
 
 bool flag(float value) { return truncateToInt(value) != 0; }
 
-// Active only with an occupied mesh object below the object count and some light.
+// Active only with an occupied mesh object below the object count and some light. The
+// placement object is marked for an update, so that the volume is recorded in the next frame
+// even in a still scene.
 void activate(cShadow &shadow, const float *) {
-    const auto &objects = shadow.engine->table.objects;
-    if (shadow.meshObject >= 0 && shadow.meshObject < objects.count && shadow.engine->table.lights.count != 0 &&
-        objects.at(shadow.meshObject))
-        shadow.active = true;
+    auto &objects = shadow.engine->table.objects;
+    if (shadow.meshObject < 0 || shadow.meshObject >= objects.count || shadow.engine->table.lights.count == 0 ||
+        !objects.at(shadow.meshObject))
+        return;
+    shadow.active = true;
+    if (cObject *placement = objects.at(shadow.placementObject)) placement->update = true;
 }
 
 constexpr InstanceCommand<cShadow> shadowCommands[] = {

@@ -116,15 +116,17 @@ TEST_F(StencilTest, TheShadeDarkensTheFloorOnlyInTheBoxsShadow) {
     expectNoGLError();
 }
 
-TEST_F(StencilTest, AFreshlyActivatedShadowWaitsForItsPlacementObjectToChange) {
+// In a still scene (every update mark cleared) activation itself records the volume; after
+// that it follows the box's update marks: a box moved aside casts elsewhere.
+TEST_F(StencilTest, AShadowActivatedInAStillSceneIsDrawnAndFollowsItsObject) {
     floorScene();
     runFrames(1);  // clears every update mark
     newShadow(box, -1, {0, 0, 1, 0.25f});
     runFrames(1);
-    expectColour(pixel(shadowX, row), 204, 204, 204, "no volume recorded yet");
-    command(kindObject, "update", {box});
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "recorded in the next frame");
+    command(kindObject, "position", {box, 0, 30, 50});
     runFrames(1);
-    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "recorded once the box changed");
+    expectColour(pixel(shadowX, row), 204, 204, 204, "rebuilt for the moved box");
 }
 
 TEST_F(StencilTest, VolumeCountsFrontFacesOnly) {
