@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <random>
 
@@ -11,7 +14,9 @@
 #include "core/gl_context.h"
 #include "scene/csg.h"
 #include "scene/light.h"
+#include "scene/max3ds_reader.h"
 #include "scene/mesh_builders.h"
+#include "scene/obj_reader.h"
 #include "scene/shadow.h"
 
 using namespace tessary;
@@ -66,6 +71,22 @@ MeshGroup randomGroup(std::mt19937 &random) {
     return group;
 }
 
+// The groups of a mesh file from Debian's assimp-testmodels (installed by scripts/setup.sh).
+std::vector<MeshGroup> modelGroups(const std::string &name) {
+    const std::filesystem::path path = std::filesystem::path("/usr/share/assimp/models") / name;
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << path << ": scripts/setup.sh installs assimp-testmodels";
+    const std::string bytes((std::istreambuf_iterator<char>(file)), {});
+    if (path.extension() == ".obj") {
+        ObjMesh mesh;
+        parseObj(bytes.data(), bytes.size(), mesh);
+        return std::move(mesh.groups);
+    }
+    std::vector<MeshGroup> groups;
+    parse3ds(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size(), groups);
+    return groups;
+}
+
 }  // namespace
 
 TEST(ShadowNeighbours, MatchTheSearchOverEveryPairOfTriangles) {
@@ -76,6 +97,19 @@ TEST(ShadowNeighbours, MatchTheSearchOverEveryPairOfTriangles) {
         for (const FaceSet &set : group.faceSets) {
             ASSERT_EQ(set.neighbours.size(), 4 * size_t(set.triangleCount));
             ASSERT_EQ(edgeNeighbours(set), pairwiseNeighbours(group, set)) << "round " << round;
+        }
+    }
+}
+
+// Meshes other programs wrote: many groups and face sets, seams where vertices are split for
+// texture coordinates, open borders.
+TEST(ShadowNeighbours, MatchTheSearchOnMeshFilesOtherProgramsWrote) {
+    for (const char *name : {"OBJ/spider.obj", "OBJ/WusonOBJ.obj", "3DS/fels.3ds", "3DS/test1.3ds"}) {
+        std::vector<MeshGroup> groups = modelGroups(name);
+        ASSERT_FALSE(groups.empty()) << name;
+        for (MeshGroup &group : groups) {
+            buildNeighbours(group);
+            for (const FaceSet &set : group.faceSets) EXPECT_EQ(edgeNeighbours(set), pairwiseNeighbours(group, set)) << name;
         }
     }
 }
