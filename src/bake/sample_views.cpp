@@ -115,7 +115,11 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
 
     clearSampleSwitches(e);
     glDrawBuffer(GL_BACK);
-    // Each view sees only its own tile: the scissor bounds its clear and every draw.
+    // A batch of several views clears the whole buffer once, which renderers do by marking
+    // its tiles (a scissored clear writes every pixel); a single view clears just its tile.
+    constexpr GLbitfield everyBuffer = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
+    if (count > 1) glClear(everyBuffer);
+    // Each view sees only its own tile: the scissor bounds every draw.
     glEnable(GL_SCISSOR_TEST);
     int32_t projectionAngle = 0;
     for (int32_t k = 0; k < count; ++k) {
@@ -123,7 +127,7 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
         const int32_t x = k % batch.columns * size, y = k / batch.columns * size;
         glViewport(x, y, size, size);
         glScissor(x, y, size, size);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        if (count == 1) glClear(everyBuffer);
         if (k == 0 || view.angle != projectionAngle) loadSampleProjection(e, view.angle);
         projectionAngle = view.angle;
         renderSampleView(e, radio, view);
