@@ -21,6 +21,7 @@
 #include "core/gl_extensions.h"
 #include "resources/texture.h"
 #include "scene/object.h"
+#include "median.h"
 
 using namespace tessary;
 using namespace bench;
@@ -262,13 +263,11 @@ void buildRoom(Engine &e) {
     command(e, kindRadio, "litpower", 8);
 }
 
-Seconds median(std::vector<Seconds> values) {
-    const auto middle = [&](auto field) {
+Seconds median(const std::vector<Seconds> &values) {
+    const auto middle = [&](double Seconds::*field) {
         std::vector<double> v;
         for (const Seconds &s : values) v.push_back(s.*field);
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+        return bench::median(v);
     };
     return {middle(&Seconds::wall), middle(&Seconds::cpu)};
 }

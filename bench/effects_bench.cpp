@@ -17,6 +17,7 @@
 #include "core/gl.h"
 #include "effects/screen_pass.h"
 #include "resources/texture.h"
+#include "median.h"
 
 using namespace tessary;
 using namespace bench;
@@ -108,12 +109,6 @@ void buildEffects(Bench &b) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, black.data());
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -130,7 +125,7 @@ int main(int argc, char **argv) {
     for (int round = 0; round < rounds; ++round)
         for (int c = 0; c < configCount; ++c) times[c].push_back(timeConfig(b, Config(c), frames));
     double ms[configCount];
-    for (int c = 0; c < configCount; ++c) ms[c] = median(times[c]);
+    for (int c = 0; c < configCount; ++c) ms[c] = bench::median(times[c]);
     std::printf("window %d x %d, multisampling %s (%d samples asked), %d frames x %d rounds, medians\n",
                 e.windowWidth, e.windowHeight, e.multisample ? "on" : "off", e.samples, frames, rounds);
     for (int c = 0; c < configCount; ++c)

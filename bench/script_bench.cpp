@@ -14,6 +14,7 @@
 #include "script/compiler.h"
 #include "script/interpreter.h"
 #include "script/parser.h"
+#include "median.h"
 
 using namespace tessary;
 
@@ -58,12 +59,6 @@ double timeLua(const std::string &file) {
         pclose(pipe);
     }
     return seconds;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 std::vector<Workload> workloads() {
@@ -161,12 +156,12 @@ int main(int argc, char **argv) {
             ours.push_back(timeOurs(work));
             if (haveLua) lua.push_back(timeLua(luaCommand));
         }
-        const double o = median(ours);
+        const double o = bench::median(ours);
         if (!haveLua) {
             std::printf("%-46s ours %8.4f s\n", work.label, o);
             continue;
         }
-        const double l = median(lua);
+        const double l = bench::median(lua);
         std::printf("%-46s ours %8.4f s   Lua %8.4f s   ratio %.2f\n", work.label, o, l, o / l);
     }
     std::filesystem::remove_all(folder);

@@ -19,6 +19,7 @@
 #include "scene/object.h"
 #include "scene/shadow.h"
 #include "shadow_layout.h"
+#include "median.h"
 
 using namespace tessary;
 using bench::command;
@@ -147,11 +148,6 @@ MeshGroup bigTorus() {
     return group;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 int runNeighbours(int rounds) {
     Engine e;
     cObject object(e);
@@ -169,7 +165,7 @@ int runNeighbours(int rounds) {
         normals.push_back(millisecondsSince(start));
     }
     std::printf("triangles %d neighbours %.3f normals %.3f\n", object.groups[0].faceSets[0].triangleCount,
-                median(neighbours), median(normals));
+                bench::median(neighbours), bench::median(normals));
     return 0;
 }
 

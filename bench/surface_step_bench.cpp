@@ -21,6 +21,7 @@
 #include "effects/surface_grid.h"
 #include "effects/water.h"
 #include "scene/object.h"
+#include "median.h"
 
 using namespace tessary;
 
@@ -103,11 +104,6 @@ double nanosecondsPerVertexStep(int steps, const std::function<void()> &step) {
     return (threadNanoseconds() - start) / steps / vertices;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Variant {
     std::string name;
     std::function<void()> prepare;  // untimed, before each timed run
@@ -183,7 +179,7 @@ int main(int argc, char **argv) {
                 "surface, with glFinish\n",
                 side, side, vertices, rounds, steps);
     for (const char *surface : {"water", "fluid"}) {
-        const auto m = [&](const char *part) { return median(times[std::string(surface) + " " + part]); };
+        const auto m = [&](const char *part) { return bench::median(times[std::string(surface) + " " + part]); };
         const double floor = m("floor"), step = m("step"), whole = m("whole update");
         std::printf("\n  %s\n", surface);
         std::printf("    %-22s %7.2f\n", "floor (flat arrays)", floor);

@@ -21,6 +21,7 @@
 #include "bench_scene.h"
 #include "resources/texture.h"
 #include "scene/object.h"
+#include "median.h"
 
 using namespace tessary;
 using namespace bench;
@@ -136,12 +137,6 @@ double timeMode(Engine &e, const Setup &s, Mode mode, int frames) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count() / frames;
 }
 
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -167,7 +162,7 @@ int main(int argc, char **argv) {
         }
     }
     std::printf("side %d samples %d", e.textures[s.planarTarget].width, e.samples);
-    for (int mode = 0; mode < modeCount; ++mode) std::printf(" %s %.3f", modeNames[mode], median(times[mode]));
+    for (int mode = 0; mode < modeCount; ++mode) std::printf(" %s %.3f", modeNames[mode], bench::median(times[mode]));
     for (Mode mode : {sceneOnly, planar, cube}) std::printf(" %s-triangles %d", modeNames[mode], triangles[mode]);
     std::printf("\n");
     shutdown();

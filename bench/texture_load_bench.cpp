@@ -23,6 +23,7 @@
 #include "resources/image.h"
 #include "resources/image_decode.h"
 #include "resources/texture.h"
+#include "median.h"
 
 #ifdef TESSARY_BENCH_FREEIMAGE
 #include <FreeImage.h>
@@ -69,11 +70,6 @@ double millisecondsOf(const std::function<void()> &work) {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 // Uploads each image into a fresh texture with the given filter mode (or GLU's mipmap
@@ -218,7 +214,7 @@ int main(int argc, char **argv) {
                 textureCount, jpegCount, side, side, rounds);
     std::map<std::string, double> ms;
     for (const auto &[name, work] : steps) {
-        ms[name] = median(times[name]);
+        ms[name] = bench::median(times[name]);
         std::printf("  %-40s %8.1f\n", name.c_str(), ms[name]);
     }
     const double plain = ms["upload without mipmaps (mode 1)"], mipmapped = ms["upload with mipmaps (mode 6)"];

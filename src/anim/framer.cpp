@@ -7,10 +7,10 @@
 #include <cstdio>
 
 #include "core/clock.h"
-#include "core/command_match.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "effects/instance_command.h"
 #include "resources/font.h"
 #include "scene/object.h"
 
@@ -104,15 +104,7 @@ void setTension(float &tension, float value) {
     if (std::isfinite(value)) tension = value;
 }
 
-using FramerHandler = void (*)(cFramer &, const float *a);
-
-struct FramerCommand {
-    const char *keyword;
-    uint8_t args;  // how many of a1, a2, ... it reads
-    FramerHandler run;
-};
-
-constexpr FramerCommand framerCommands[] = {
+constexpr InstanceCommand<cFramer> framerCommands[] = {
     {"active", 1, [](cFramer &f, const float *a) { f.active = truncateToInt(a[0]) != 0; }},
     {"object", 1, [](cFramer &f, const float *a) { f.target = truncateToInt(a[0]); }},
     {"speed", 1, [](cFramer &f, const float *a) { setInterval(f, a[0]); }},
@@ -181,13 +173,7 @@ cFramer::cFramer(Engine &owner, int32_t target) : target(target), engine(&owner)
 int createFramer(Engine &engine, int32_t target) { return engine.table.framers.create(engine, target); }
 
 bool handleFramerCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cFramer *framer = e.table.framers.at(truncateToInt(args[0]));
-    if (!framer) return true;
-    const FramerCommand *command = matchCommand(framerCommands, name);
-    if (!command) return false;
-    command->run(*framer, args + 1);
-    return true;
+    return runInstanceCommand(framerCommands, e.table.framers.at(truncateToInt(args[0])), name, args, result);
 }
 
 void prepareFramer(cFramer &f) {

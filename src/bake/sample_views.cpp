@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
+#include "effects/screen_pass.h"
 
 namespace tessary {
 
@@ -16,24 +17,15 @@ namespace {
 // The Lambert image over the whole view: each pixel keeps the weight of its angle from the
 // view axis. The depth test is off, so that geometry close to the eye is weighted too.
 void drawLambertOverlay(const Engine &e, const cRadio &radio) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
+    const ScreenPass pass = beginScreenPass(e, false);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, e.textures[radio.lambertImage].glName);
-        glFrontFace(GL_CW);
         glColor4f(1, 1, 1, 1);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDisable(GL_DEPTH_TEST);
         glCallList(radio.quadList);
-    glPopMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    endScreenPass(pass);
 }
 
 // One view into the current viewport, which the caller has cleared: the frame's opaque and

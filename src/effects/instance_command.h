@@ -1,5 +1,6 @@
-// The command tables of the effects: keyword rows run on one instance, read by the engine's
-// one keyword matcher. Main thread, inside the command ring's poll.
+// The command tables of the instance classes (effects, emitters, animators, shadows, CSG):
+// keyword rows run on one instance, read by the engine's one keyword matcher. Main thread,
+// inside the command ring's poll.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +10,7 @@
 
 namespace tessary {
 
-// A command of a single-instance effect or a flare: the keyword and what it does with a1..a4.
+// A command of one instance: the keyword and what it does with a1..a4.
 template <typename Instance>
 struct InstanceCommand {
     const char *keyword;

@@ -6,12 +6,12 @@
 #include <algorithm>
 
 #include "core/clock.h"
-#include "core/command_match.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
 #include "core/random.h"
+#include "effects/instance_command.h"
 #include "resources/texture.h"
 #include "scene/culling.h"
 #include "scene/object.h"
@@ -167,15 +167,7 @@ void setOffset(cParticle &p, const float *a) {
     p.offsets[index] = {float(to16(a[1])), float(to16(a[2])), float(to16(a[3]))};
 }
 
-using ParticleHandler = void (*)(cParticle &, const float *a);
-
-struct ParticleCommand {
-    const char *keyword;
-    uint8_t args;  // how many of a1, a2, ... it reads
-    ParticleHandler run;
-};
-
-constexpr ParticleCommand particleCommands[] = {
+constexpr InstanceCommand<cParticle> particleCommands[] = {
     {"active", 1, [](cParticle &p, const float *a) { p.active = truncateToInt(a[0]) != 0; }},
     {"total", 1, [](cParticle &p, const float *a) { setParticleTotal(p, truncateToInt(a[0])); }},
     {"rgb1", 3, setStartColour},
@@ -301,13 +293,7 @@ void setParticleTotal(cParticle &p, int32_t total) {
 }
 
 bool handleParticleCommand(Engine &e, const char *name, const float args[5], int32_t &result) {
-    result = 0;
-    cParticle *p = e.table.particles.at(truncateToInt(args[0]));
-    if (!p) return true;
-    const ParticleCommand *command = matchCommand(particleCommands, name);
-    if (!command) return false;
-    command->run(*p, args + 1);
-    return true;
+    return runInstanceCommand(particleCommands, e.table.particles.at(truncateToInt(args[0])), name, args, result);
 }
 
 void drawParticles(Engine &e) {

@@ -13,6 +13,7 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
+#include "effects/instance_command.h"
 #include "resources/texture.h"
 #include "scene/object.h"
 
@@ -302,15 +303,7 @@ void setTarget(cTexgfx &t, const float *a) {
     t.mode = hasExtension(extensionString(), "GL_ARB_texture_cube_map") ? truncateToInt(a[0]) : 1;
 }
 
-using TexgfxHandler = void (*)(cTexgfx &, const float *a);
-
-struct TexgfxCommand {
-    const char *keyword;
-    uint8_t args;  // how many of a1, a2, ... it reads
-    TexgfxHandler run;
-};
-
-constexpr TexgfxCommand texgfxCommands[] = {
+constexpr InstanceCommand<cTexgfx> texgfxCommands[] = {
     {"active", 1, [](cTexgfx &t, const float *a) { t.active = truncateToInt(a[0]) != 0; }},
     {"defobj", 3, [](cTexgfx &t, const float *a) {
          t.object = truncateToInt(a[0]);
@@ -342,7 +335,7 @@ bool handleTexgfxCommand(Engine &e, const char *name, const float args[5], int32
     result = 0;
     cTexgfx *t = e.table.texgfx.at(truncateToInt(args[0]));
     if (!t) return true;
-    if (const TexgfxCommand *command = matchCommand(texgfxCommands, name)) command->run(*t, args + 1);
+    if (const InstanceCommand<cTexgfx> *command = matchCommand(texgfxCommands, name)) command->run(*t, args + 1);
     return true;
 }
 
