@@ -37,6 +37,23 @@ TEST_F(EffectsTest, BlurWithDurationThreeRenewsTheBackgroundEveryThirdFrame) {
     }
 }
 
+TEST_F(EffectsTest, TheBlursOpacityFadesTheTrailIntoTheSky) {
+    send(*e, kindScene, "color", {0, 0, 0.6f});
+    const int slot = square(0, 0, 100, 20, 1, 1, 1);
+    send(*e, kindNew, "cBlur");
+    command(kindBlur, "color", 0, {1, 1, 1, 0.5f});
+    command(kindBlur, "active", 0, {1});
+    frame();
+    object(slot, "active", {0});
+    // Each frame shows the one before at half opacity over the sky (0, 0, 153).
+    const int trail[][3] = {{128, 128, 204}, {64, 64, 178}, {32, 32, 166}};
+    for (const auto &expected : trail) {
+        frame();
+        expectColour(at(centreX, centreY), expected[0], expected[1], expected[2], "the trail");
+        expectColour(at(1100, 700), 0, 0, 153, "the sky");
+    }
+}
+
 // ---- Glow. ----
 
 class GlowTest : public EffectsTest {
