@@ -214,15 +214,17 @@ void applyTestMode(int mode) {
         glDisable(GL_DEPTH_TEST);
 }
 
+// The image upright, as particles and objects show it: textures hold their bottom row
+// first, so the top corners take t = 1.
 void drawSquare(Engine &e, const Vec3 &p, const Vec3 &r, const Vec3 &u) {
     glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(p.x - r.x + u.x, p.y - r.y + u.y, p.z - r.z + u.z);
-        glTexCoord2f(1, 0);
-        glVertex3f(p.x + r.x + u.x, p.y + r.y + u.y, p.z + r.z + u.z);
-        glTexCoord2f(1, 1);
-        glVertex3f(p.x + r.x - u.x, p.y + r.y - u.y, p.z + r.z - u.z);
         glTexCoord2f(0, 1);
+        glVertex3f(p.x - r.x + u.x, p.y - r.y + u.y, p.z - r.z + u.z);
+        glTexCoord2f(1, 1);
+        glVertex3f(p.x + r.x + u.x, p.y + r.y + u.y, p.z + r.z + u.z);
+        glTexCoord2f(1, 0);
+        glVertex3f(p.x + r.x - u.x, p.y + r.y - u.y, p.z + r.z - u.z);
+        glTexCoord2f(0, 0);
         glVertex3f(p.x - r.x - u.x, p.y - r.y - u.y, p.z - r.z - u.z);
     glEnd();
     e.trianglesDrawn += 2;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "resources/test_images.h"
+
 using namespace tessary;
 using namespace tessary::testing;
 
@@ -136,4 +138,46 @@ TEST_F(FlareTest, APointBehindTheEyeDrawsNoLensPattern) {
     command(kindFlare, "offset", float(attached), {0, 0, 0, -200});
     frame();
     expectColour(at(1100, 700), 26 + 116, 51 + 116, 77 + 116, "the attached flare's veil");
+}
+
+TEST_F(FlareTest, AFlareShowsItsImageUprightAsParticlesAndObjectsDo) {
+    // Red in the image's top half, green in its right half, over a blue sky that the additive
+    // flare and particle add to.
+    saveBitmap(makeBitmap(64, 64, 24,
+                          [](int x, int y) {
+                              return Colour{uint8_t(y >= 32 ? 255 : 0), uint8_t(x >= 32 ? 255 : 0), 0, 255};
+                          }),
+               data.path() + "quarters.png");
+    const float quarters = float(send(*e, kindLoad, "quarters").result);
+    send(*e, kindScene, "color", {0, 0, 0.4f});
+    // Side by side at distance 100, 69 pixels to each side of their centres (x 254, 600, 946).
+    const int slot = square(-50, 0, 100, 10, 1, 1, 1);
+    object(slot, "texture", {quarters});
+    constexpr uint8_t kindParticle = 4;
+    const int emitter = send(*e, kindNew, "cParticle", {-1}).result;
+    command(kindParticle, "total", float(emitter), {1});
+    command(kindParticle, "dead", float(emitter), {0});
+    command(kindParticle, "rgb2", float(emitter), {1, 1, 1});
+    command(kindParticle, "position", float(emitter), {0, 0, 100});
+    command(kindParticle, "texture", float(emitter), {quarters});
+    command(kindParticle, "active", float(emitter), {1});
+    const int n = send(*e, kindNew, "cFlare", {-1}).result;
+    command(kindFlare, "position", float(n), {50, 0, 100});
+    command(kindFlare, "size", float(n), {10});
+    command(kindFlare, "test", float(n), {1});
+    command(kindFlare, "texture", float(n), {quarters});
+    command(kindFlare, "active", float(n), {1});
+    frame();
+    frame();  // the particle is born in the first frame and drawn from the second
+    struct Centre {
+        const char *what;
+        int x, sky;
+    };
+    for (const Centre c : {Centre{"the object", 254, 0}, Centre{"the particle", 600, 102}, Centre{"the flare", 946, 102}}) {
+        SCOPED_TRACE(c.what);
+        expectColour(at(c.x - 35, centreY + 35), 255, 0, c.sky, "top left: red");
+        expectColour(at(c.x + 35, centreY + 35), 255, 255, c.sky, "top right: yellow");
+        expectColour(at(c.x - 35, centreY - 35), 0, 0, c.sky, "bottom left: dark");
+        expectColour(at(c.x + 35, centreY - 35), 0, 255, c.sky, "bottom right: green");
+    }
 }
