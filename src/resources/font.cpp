@@ -61,7 +61,9 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
     // Texel coordinates from the image's top-left; the image is stored bottom row first.
     const int width = font.width, height = font.height;
     const float toS = width > 0 ? 1.0f / width : 0, toT = height > 0 ? 1.0f / height : 0;
-    const double vertexZ = static_cast<int>(z);
+    // The quads lie in the plane the translation reached; a z of their own would move the
+    // text to twice its depth.
+    constexpr double vertexZ = 0;
     glBegin(GL_QUADS);
     layoutText(engine.glyphs, engine.kerning, text, [&](const Glyph &glyph, int64_t pen) {
         const double left = static_cast<double>(pen + glyph.xoffset), top = glyph.yoffset;
@@ -81,6 +83,19 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
     glEnd();
     glPopMatrix();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawLabel(Engine &engine, const Vec3 &point, float scale, const char *text, float r, float g, float b, float a) {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const Vec3 eye{m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12],
+                   m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13],
+                   m[2] * point.x + m[6] * point.y + m[10] * point.z + m[14]};
+    glPushMatrix();
+    glLoadIdentity();
+    // In eye coordinates y points up the screen, and the glyphs grow downwards from the pen.
+    drawText(engine, eye.x, eye.y, eye.z, scale, -scale, text, r, g, b, a);
+    glPopMatrix();
 }
 
 int64_t layoutText(const std::vector<Glyph> &glyphs, const std::vector<KerningPair> &kerning, const char *text,
