@@ -61,9 +61,8 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
     // Texel coordinates from the image's top-left; the image is stored bottom row first.
     const int width = font.width, height = font.height;
     const float toS = width > 0 ? 1.0f / width : 0, toT = height > 0 ? 1.0f / height : 0;
-    // The quads lie in the plane the translation reached; a z of their own would move the
-    // text to twice its depth.
-    constexpr double vertexZ = 0;
+    // The quads lie in the plane z = 0 of the translated text: a depth of their own would
+    // add to the translation's.
     glBegin(GL_QUADS);
     layoutText(engine.glyphs, engine.kerning, text, [&](const Glyph &glyph, int64_t pen) {
         const double left = static_cast<double>(pen + glyph.xoffset), top = glyph.yoffset;
@@ -71,13 +70,13 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
         const float s0 = glyph.x * toS, s1 = (glyph.x + glyph.width) * toS;
         const float t0 = (height - glyph.y) * toT, t1 = (height - glyph.y - glyph.height) * toT;
         glTexCoord2f(s0, t0);
-        glVertex3d(left, top, vertexZ);
+        glVertex2d(left, top);
         glTexCoord2f(s1, t0);
-        glVertex3d(right, top, vertexZ);
+        glVertex2d(right, top);
         glTexCoord2f(s1, t1);
-        glVertex3d(right, bottom, vertexZ);
+        glVertex2d(right, bottom);
         glTexCoord2f(s0, t1);
-        glVertex3d(left, bottom, vertexZ);
+        glVertex2d(left, bottom);
         engine.trianglesDrawn += 2;
     });
     glEnd();
