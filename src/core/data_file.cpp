@@ -86,21 +86,11 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
     struct stat old {};
     const bool replacing = lstat(path.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
-        reportFileProblem(path, S_ISLNK(old.st_mode) ? "a symbolic link, not written through"
-                                                     : "not a regular file, not replaced");
+        reportFileProblem(path, replaceRefusal(old.st_mode));
         return false;
     }
-    // A new name beside the file: the folder's own, so that the rename cannot cross devices.
-    const size_t slash = path.rfind('/');
-    const std::string stem = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
-    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string temporary;
-    int fd = -1;
-    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = createFileBeside(AT_FDCWD, path, 0666, temporary);
     const auto fail = [&](int error) {
         reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
                                     (replacing ? ", the old file is kept" : ""));
@@ -120,6 +110,26 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
     if (written) error = errno;
     unlink(temporary.c_str());
     return fail(error);
+}
+
+const char *replaceRefusal(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    return S_ISLNK(mode) ? "a symbolic link, not written through" : "not a regular file, not replaced";
+}
+
+int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary) {
+    // In NAME's own folder, so that the rename cannot cross devices. O_EXCL never opens
+    // anything that exists, a link or a FIFO included.
+    const size_t slash = name.rfind('/');
+    const std::string stem = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".";
+    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    int fd = -1;
+    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
+        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
 }
 
 void reportFileProblem(const std::string &path, const std::string &what) {
