@@ -15,27 +15,32 @@ namespace tessary {
 namespace {
 
 // An open descriptor of path when it is a regular file of at most limit bytes, its size in
-// size; -1 otherwise (reported unless missing). The stat before opening keeps devices and
-// FIFOs from being opened at all; the fstat checks what was opened, in case the name changed.
-int openRegular(const std::string &path, size_t limit, size_t &size) {
+// size; -1 otherwise (the problem reported, or stored in why when given, unless the file is
+// missing). The stat before opening keeps devices and FIFOs from being opened at all; the
+// fstat checks what was opened, in case the name changed.
+int openRegular(const std::string &path, size_t limit, size_t &size, std::string *why) {
+    const auto refuse = [&](const std::string &what) {
+        if (why) *why = what;
+        else reportFileProblem(path, what);
+    };
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) reportFileProblem(path, std::strerror(errno));
+        if (errno != ENOENT && errno != ENOTDIR) refuse(std::strerror(errno));
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        reportFileProblem(path, "not a regular file, not read");
+        refuse("not a regular file, not read");
         return -1;
     }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        reportFileProblem(path, std::strerror(errno));
+        refuse(std::strerror(errno));
         return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reportFileProblem(path, "not a regular file, not read");
+        refuse("not a regular file, not read");
     } else if (static_cast<uint64_t>(info.st_size) > limit) {
-        reportFileProblem(path, "larger than " + std::to_string(limit >> 20) + " MiB, not read");
+        refuse("larger than " + std::to_string(limit >> 20) + " MiB, not read");
     } else {
         size = static_cast<size_t>(info.st_size);
         return fd;
@@ -51,9 +56,9 @@ bool isDataFile(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-FILE *openDataFile(const std::string &path, size_t limit) {
+FILE *openDataFile(const std::string &path, size_t limit, std::string *why) {
     size_t size = 0;
-    const int fd = openRegular(path, limit, size);
+    const int fd = openRegular(path, limit, size, why);
     if (fd < 0) return nullptr;
     FILE *file = fdopen(fd, "rb");
     if (!file) close(fd);
@@ -63,7 +68,7 @@ FILE *openDataFile(const std::string &path, size_t limit) {
 bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes) {
     bytes.clear();
     size_t size = 0;
-    const int fd = openRegular(path, limit, size);
+    const int fd = openRegular(path, limit, size, nullptr);
     if (fd < 0) return false;
     bytes.resize(size);
     size_t got = 0;

@@ -28,8 +28,9 @@ constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
 bool isDataFile(const std::string &path);
 
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
-// not a regular file, too large or cannot be opened (all but a missing file reported).
-FILE *openDataFile(const std::string &path, size_t limit);
+// not a regular file, too large or cannot be opened (all but a missing file reported, or
+// the problem stored in why when given, for the caller to report).
+FILE *openDataFile(const std::string &path, size_t limit, std::string *why = nullptr);
 
 // The whole regular file of at most limit bytes; false (bytes empty) otherwise, as openDataFile.
 bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes);
