@@ -3,7 +3,7 @@
 // No metadata is read (no EXIF, text, colour profile or gamma). Any thread; never calls GL.
 // The size a file declares is checked before anything is allocated for its pixels, and a
 // decode that fits the image to texture sides rescales the rows as they come, so that no
-// input, however large it says it is, takes more than a few hundred MiB to decode.
+// input, however large it says it is, takes much more than 200 MB to decode.
 #pragma once
 
 #include <cstdint>
@@ -18,8 +18,8 @@ namespace tessary {
 
 // Largest side an image file may declare, whatever the GL takes.
 constexpr int maxImageSide = 16384;
-// Most pixels an image file may declare, as the side of a square: decoding that many takes
-// about a second.
+// Most pixels an image file may declare, as the side of a square: decoding and fitting that
+// many takes about two seconds of one core.
 constexpr int maxImagePixelsSide = 8192;
 // Most bytes of decoded pixels held whole at the file's size: by a decode that keeps that
 // size, and by an interlaced PNG, whose passes each cover the whole image.
