@@ -6,6 +6,8 @@
 // error; a missing file is not (the load fails silently, as a missing file always has).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -26,8 +28,9 @@ constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
 bool isDataFile(const std::string &path);
 
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
-// not a regular file, too large or cannot be opened (all but a missing file reported).
-FILE *openDataFile(const std::string &path, size_t limit);
+// not a regular file, too large or cannot be opened (all but a missing file reported, or
+// the problem stored in why when given, for the caller to report).
+FILE *openDataFile(const std::string &path, size_t limit, std::string *why = nullptr);
 
 // The whole regular file of at most limit bytes; false (bytes empty) otherwise, as openDataFile.
 bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes);
@@ -38,6 +41,16 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
 // folder cannot be written), nothing is replaced, the new file is removed and the failure
 // is reported. True when path now holds what write wrote.
 bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write);
+
+// Why an existing entry of this type (a stat mode) may not be replaced by a new file: a link
+// or anything but a regular file; null for a regular file.
+const char *replaceRefusal(mode_t mode);
+
+// Creates a new, empty file of its own beside NAME, named ".NAME.<process>-<number>", for a
+// file to be written whole and then renamed over NAME. NAME is a path (folder AT_FDCWD) or a
+// name inside the folder open as descriptor folder. Its descriptor, open for writing, and its
+// name (in the form NAME was given) in temporary; -1 with errno set when none can be made.
+int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary);
 
 // Writes "tessary: PATH: WHAT" on standard error.
 void reportFileProblem(const std::string &path, const std::string &what);

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ struct Engine {
     std::unique_ptr<cRadio> baker;  // the one light-map baker, or null
     ObjectTable table;        // scene instances by slot
     std::array<TextureEntry, textureTableSize> textures;  // textures by index
+    std::set<std::string> refusedImages;  // image files already reported as refused, by path
 
     // Camera and projection.
     float fov;                 // vertical field of view in degrees

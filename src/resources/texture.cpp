@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_extensions.h"
 #include "platform/platform.h"
@@ -17,6 +18,8 @@
 namespace tessary {
 
 namespace {
+
+constexpr const char *engineTitle = "Tessary Engine 2.02";
 
 // What an upload sets on its target, by filter mode.
 struct FilterMode {
@@ -131,6 +134,19 @@ void uploadMipmaps(const uint8_t *pixels, int channels, GLenum format, int width
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
+// readImage, saying why a file was refused once per file: a line on standard error and,
+// where dialogs wait for the user, a message box.
+bool readTextureImage(Engine &engine, const std::string &name, Image &image) {
+    ImageRefusal refusal;
+    if (readImage(engine, name, image, &refusal)) return true;
+    if (!refusal.path.empty() && engine.refusedImages.insert(refusal.path).second) {
+        const std::string what = refusal.reason + ", not loaded";
+        reportFileProblem(refusal.path, what);
+        if (platform::dialogsWait()) platform::messageBox(engineTitle, (refusal.path + ": " + what).c_str());
+    }
+    return false;
+}
+
 }  // namespace
 
 void uploadTexture(Engine &engine, const uint8_t *pixels, int channels, GLenum format, int width, int height,
@@ -170,7 +186,7 @@ int16_t loadTexture(Engine &engine, const std::string &name, GLint wrap) {
     // A name the entry cannot hold could never be found again by name.
     if (index < 0 || name.size() >= sizeof engine.textures[index].name) return 0;
     Image image;
-    if (!readImage(engine, name, image)) return 0;
+    if (!readTextureImage(engine, name, image)) return 0;
     TextureEntry &entry = engine.textures[index];
     entry.glName = generate2D(wrap);
     uploadTexture(engine, image.pixels.data(), image.channels, formatFor(image.channels), image.width,
@@ -236,7 +252,7 @@ int loadCubeMap(Engine &engine, const std::string &name, bool makeGlobal) {
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, glName);
     Image image;
     for (const CubeFace &face : cubeFaces) {
-        if (!readImage(engine, name + face.suffix, image)) {
+        if (!readTextureImage(engine, name + face.suffix, image)) {
             // The half-built cube map is never recorded: delete it rather than leak it.
             glDeleteTextures(1, &glName);
             setTextureFilter(engine, savedMode);
@@ -270,7 +286,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
         if (!engine.textures[i].loaded && !engine.textures[i + 1].loaded) index = i;
     if (index < 0 || name.size() >= sizeof engine.textures[index].name) return 0;
     Image image;
-    if (!readImage(engine, name, image)) return 0;
+    if (!readTextureImage(engine, name, image)) return 0;
     const GLenum format = formatFor(image.channels);
     glPixelTransferf(GL_RED_SCALE, 0.5f);
     glPixelTransferf(GL_GREEN_SCALE, 0.5f);

@@ -1,4 +1,8 @@
 // Screenshots on a real window: numbering, row padding, and the written picture.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "core/gl.h"
@@ -52,6 +56,31 @@ TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
     saveScreenshot(*e);
     EXPECT_GT(std::filesystem::file_size(data.path() + "screen1.png"), 100u) << "the gap is filled";
     EXPECT_FALSE(exists("screen4.png"));
+}
+
+TEST(ScreenshotNames, TheNumberOfAScreenshotNameInAnyCase) {
+    const std::pair<const char *, int> names[] = {
+        {"screen1.png", 1},  {"SCREEN20000.PNG", 20000}, {"Screen7.Png", 7},    {"screen999999999.png", 999999999},
+        {"screen0.png", 0},  {"screen01.png", 0},        {"screen.png", 0},     {"screen1.jpg", 0},
+        {"screen-1.png", 0}, {"screen1x.png", 0},        {"xscreen1.png", 0},   {"screen1.png.tmp", 0},
+        {"screen1000000000.png", 0},                     {"", 0},
+    };
+    for (const auto &[name, number] : names) EXPECT_EQ(screenshotNumber(name), number) << name;
+}
+
+TEST_F(ScreenshotTest, AFolderFullOfScreenshotsIsReadOncePerShot) {
+    // Looking each number up in the folder without regard to case read all 20,000 names
+    // for every number tried: minutes for one shot.
+    for (int n = 1; n <= 20000; ++n) close(creat((data.path() + "SCREEN" + std::to_string(n) + ".PNG").c_str(), 0644));
+    startEngine();
+    runFrames(1);
+    const auto start = std::chrono::steady_clock::now();
+    saveScreenshot(*e);
+    saveScreenshot(*e);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(exists("screen20001.png"));
+    EXPECT_TRUE(exists("screen20002.png"));
+    EXPECT_LT(seconds, 5) << "two shots";
 }
 
 TEST_F(ScreenshotTest, NamesThatExistInAnyFormAreNeverWrittenThrough) {
