@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/command_tables.h"
 #include "core/engine.h"
@@ -63,7 +64,31 @@ void addPerturbation(cFluide &fluid, const float *a) {
 
 void sortFaces(cFluide &fluid, const float *) {
     if (!fluid.setUp) return;
-    if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group)) sortGridFaces(*grid, fluid.gridSide);
+    if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group))
+        sortGridFaces(*grid, fluid.gridSide, fluid.upsideDown);
+}
+
+// A wave of Laplacian -lambda h changes per step by v' = v - (t / w) lambda h, h' = h + t v',
+// t the wave time and w the wave weight: it keeps its size while t^2 / w lambda <= 4, and
+// lambda stays below 8. A faster wave speed t^2 / w grows without end: the weight is raised
+// to what the fastest stable speed needs, with a message.
+void limitWaveSpeed(cFluide &fluid) {
+    if (fluid.waveWeight == 0) return;
+    const float speed = fluid.waveTime * fluid.waveTime / fluid.waveWeight;
+    if (speed >= 0 && speed <= maxWaveSpeed) return;
+    fluid.waveWeight = fluid.waveTime * fluid.waveTime / maxWaveSpeed;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "wave speed wavetime^2 / waveweight = %g is outside the stable range 0 to %g; waveweight %g is used",
+                  double(speed), double(maxWaveSpeed), double(fluid.waveWeight));
+    reportSurfaceProblem(*fluid.engine, "fluide", fluid.object, text);
+}
+
+// After heights overflowed: the surface and its cells start again flat and still.
+void flatten(cFluide &fluid, MeshGroup &grid) {
+    flattenAfterOverflow(*fluid.engine, "fluide", fluid.object, grid, fluid.gridSide * fluid.gridSide, fluid.overflowed);
+    std::fill(fluid.velocity.begin(), fluid.velocity.end(), 0.0f);
+    std::fill(fluid.height.begin(), fluid.height.end(), 0.0f);
 }
 
 constexpr InstanceCommand<cFluide> fluidCommands[] = {
@@ -78,8 +103,14 @@ constexpr InstanceCommand<cFluide> fluidCommands[] = {
          f.sourcesOn = true;
          f.endTime = 0;
      }},
-    {"wavetime", 1, [](cFluide &f, const float *a) { f.waveTime = a[0]; }},
-    {"waveweight", 1, [](cFluide &f, const float *a) { f.waveWeight = a[0]; }},
+    {"wavetime", 1, [](cFluide &f, const float *a) {
+         f.waveTime = a[0];
+         limitWaveSpeed(f);
+     }},
+    {"waveweight", 1, [](cFluide &f, const float *a) {
+         f.waveWeight = a[0];
+         limitWaveSpeed(f);
+     }},
     {"addimpulse", 4, addImpulse},
     {"addperturb", 3, addPerturbation},
     {"sortfaces", 0, sortFaces},
@@ -98,7 +129,7 @@ int createFluid(Engine &engine, int32_t object) {
 }
 
 void setUpFluid(cFluide &fluid, int32_t object, int32_t group) {
-    if (!bindSurface(fluid, *fluid.engine, object, group)) return;
+    if (!bindSurface(fluid, *fluid.engine, object, group, "fluide")) return;
     fluid.velocity.assign(fluid.vertexCount, 0.0f);
     fluid.height.assign(fluid.vertexCount, 0.0f);
     fluid.sources.clear();
@@ -123,13 +154,13 @@ void updateFluid(Engine &engine, cFluide &fluid) {
     fluid.phase += fluid.waveTime;
     if (!tickReached(engine.now, fluid.nextStep)) return;
     if (tickPassed(engine.now, fluid.endTime)) fluid.sourcesOn = false;
-    stepFluidWaves(fluid, *grid);
-    computeGridNormals(*grid, fluid.gridSide);
+    if (!stepFluidWaves(fluid, *grid)) flatten(fluid, *grid);
+    computeGridNormals(*grid, fluid.gridSide, fluid.upsideDown);
     fluid.nextStep = tickAfter(engine.now, fluid.period);
     refreshGroupVertexBuffers(*grid);
 }
 
-void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
+bool stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     const int32_t n = fluid.gridSide;
     Vec3 *positions = grid.positions.data();
     float *velocity = fluid.velocity.data();
@@ -148,6 +179,10 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     }
     // The last two rows of cells into the grid (the only two when n is 2).
     for (int32_t k = (n - 2) * n; k < n * n; ++k) positions[k].y = height[k];
+    // The grid now holds the cells' heights.
+    float probe = 0;  // NaN once a height is infinite or NaN
+    for (int32_t k = 0; k < n * n; ++k) probe += height[k] * 0.0f;
+    return probe == 0;
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
