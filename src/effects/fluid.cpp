@@ -63,9 +63,7 @@ void addPerturbation(cFluide &fluid, const float *a) {
 }
 
 void sortFaces(cFluide &fluid, const float *) {
-    if (!fluid.setUp) return;
-    if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group))
-        sortGridFaces(*grid, fluid.gridSide, fluid.upsideDown);
+    if (fluid.setUp) sortSurfaceFaces(*fluid.engine, fluid.object, fluid.group, fluid.gridSide, fluid.upsideDown);
 }
 
 // A wave of Laplacian -lambda h changes per step by v' = v - (t / w) lambda h, h' = h + t v',

@@ -179,4 +179,11 @@ void sortGridFaces(MeshGroup &group, int32_t n, bool upsideDown) {
     }
 }
 
+void sortSurfaceFaces(Engine &engine, int32_t object, int32_t group, int32_t n, bool upsideDown) {
+    MeshGroup *grid = meshGroupAt(engine, object, group);
+    if (!grid) return;
+    sortGridFaces(*grid, n, upsideDown);
+    engine.table.objects.at(object)->update = true;
+}
+
 }  // namespace tessary

@@ -73,5 +73,8 @@ void computeGridNormals(MeshGroup &group, int32_t n, bool upsideDown);
 // k + n (wound the other way when upsideDown, so that they face up as the normals do), while
 // the set's triangles last; triangles past the last cell keep their indices.
 void sortGridFaces(MeshGroup &group, int32_t n, bool upsideDown);
+// "sortfaces" of a bound surface: sortGridFaces on its group, and the object marked changed so
+// that the next frame draws the new triangles.
+void sortSurfaceFaces(Engine &engine, int32_t object, int32_t group, int32_t n, bool upsideDown);
 
 }  // namespace tessary

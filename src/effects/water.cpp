@@ -137,9 +137,7 @@ void flatten(cWater &water, MeshGroup &grid) {
 }
 
 void sortFaces(cWater &water, const float *) {
-    if (!water.setUp) return;
-    if (MeshGroup *grid = meshGroupAt(*water.engine, water.object, water.group))
-        sortGridFaces(*grid, water.gridSide, water.upsideDown);
+    if (water.setUp) sortSurfaceFaces(*water.engine, water.object, water.group, water.gridSide, water.upsideDown);
 }
 
 constexpr InstanceCommand<cWater> waterCommands[] = {

@@ -64,15 +64,9 @@ float frontFaceY(const MeshGroup &group, int t) {
 
 TEST(SortGridFaces, AShuffledGridBecomesTheRegularGrid) {
     const int n = 12;
-    MeshGroup shuffled = makeGrid(n);
-    std::vector<uint16_t> &indices = shuffled.faceSets[0].allIndices;
-    std::vector<std::array<uint16_t, 3>> triangles(indices.size() / 3);
-    std::copy(indices.begin(), indices.end(), &triangles[0][0]);
-    std::shuffle(triangles.begin(), triangles.end(), std::mt19937(12));
-    std::copy(&triangles[0][0], &triangles[0][0] + indices.size(), indices.begin());
-
+    MeshGroup shuffled = makeShuffledGrid(n);
     sortGridFaces(shuffled, n, false);
-    EXPECT_EQ(indices, makeGrid(n).faceSets[0].allIndices) << "rows of cells, two triangles each";
+    EXPECT_EQ(shuffled.faceSets[0].allIndices, makeGrid(n).faceSets[0].allIndices) << "rows of cells, two triangles each";
 }
 
 TEST(Surfaces, RowsRunningEitherWayGiveUpwardNormalsAndCells) {
