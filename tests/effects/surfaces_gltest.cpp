@@ -1,10 +1,12 @@
 // The frame loop steps water, fluid and deformers on every pass, and a surface's step reaches
-// its group's GL buffers; a shuffled grid after "sortfaces" looks as the grid did.
+// its group's GL buffers; a shuffled grid after "sortfaces" looks as the grid did; a
+// deformer's alpha fades an opaque object.
 #include <vector>
 
 #include "command_helper.h"
 #include "core/gl.h"
 #include "effects/deform.h"
+#include "effects/effect_scene.h"
 #include "effects/surface_builders.h"
 #include "gl_fixture.h"
 #include "platform/platform.h"
@@ -104,4 +106,21 @@ TEST_F(EngineTest, AShuffledGridAfterSortFacesLooksAsTheGridDid) {
     }
     EXPECT_GT(covered, 100000) << "the grid fills much of the window";
     EXPECT_EQ(different, 0) << "pixels that differ from the unshuffled grid's";
+}
+
+TEST_F(EffectsTest, ADeformersAlphaFadesAnOpaqueObjectAndAtOneItIsOpaqueAgain) {
+    square(0, 0, 200, 40, 0, 0, 1);                  // blue, behind
+    const int red = square(0, 0, 100, 20, 1, 0, 0);  // red, in front
+    send(*e, kindNew, "cDeform", {float(red)});
+    command(9, "speed", 0, {20});
+    command(9, "blend", 0, {0, 0, 0, -0.25f});
+    command(9, "active", 0, {1});
+    // The first frame at 0 ms comes before the first tick at 10 ms; then a tick per frame.
+    for (int i = 0; i < 3; ++i) frame();
+    expectColour(at(centreX, centreY), 128, 0, 128, "red at alpha 0.5 over blue");
+    command(9, "blend", 0, {0, 0, 0, 0.25f});
+    frame();
+    frame();
+    expectColour(at(centreX, centreY), 255, 0, 0, "red at alpha 1");
+    EXPECT_FALSE(e->table.objects.at(red)->groups[0].faceSets[0].transparent) << "in the opaque pass again";
 }
