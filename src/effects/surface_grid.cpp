@@ -45,7 +45,7 @@ bool fitsOneGroup(const Engine &engine, int32_t object, int32_t group, int32_t v
     const int32_t side = gridSide(maxGroupVertices - 1);
     reportSurfaceProblem(engine, surface, object,
                          "group " + std::to_string(group) + " holds " + std::to_string(vertexCount) +
-                             " vertices, as many as 16-bit indices allow, so a larger grid was cut; it stays still "
+                             " vertices, as many as a group holds, so a larger grid was cut; it stays still "
                              "(grids of up to " + std::to_string(side) + " x " + std::to_string(side) + " vertices move)");
     return false;
 }

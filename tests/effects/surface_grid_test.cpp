@@ -121,7 +121,7 @@ TEST(Surfaces, AGridCutAtTheMostVerticesAGroupHoldsIsRefusedWithAMessage) {
         const std::string expected =
             row.bound ? ""
                       : std::string("tessary: ") + (row.surface == std::string("cWater") ? "water" : "fluide") +
-                            " on \"lake\": group 0 holds 65535 vertices, as many as 16-bit indices allow, so a larger "
+                            " on \"lake\": group 0 holds 65535 vertices, as many as a group holds, so a larger "
                             "grid was cut; it stays still (grids of up to 255 x 255 vertices move)\n";
         EXPECT_EQ(message, expected);
     }
