@@ -1,6 +1,5 @@
 // Fluid surfaces without GL: sources, kicks and the fixed border against values worked out
-// by hand, bad positions and parameters, the stable wave speeds, overflow, and the generic
-// rows.
+// by hand, bad positions and parameters, the stable wave speeds, and the generic rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -189,20 +188,4 @@ TEST(Fluid, AKickKeepsItsSizeAtTheFastestStableSpeedAndGrowsJustAboveIt) {
         if (row.bounded) EXPECT_LT(largest, 3) << "waves travel without growing";
         else EXPECT_GT(largest, 1e3) << "grew";
     }
-}
-
-TEST(Fluid, HeightsThatOverflowNeverReachTheGrid) {
-    Engine e;
-    const int object = startFluid(e, 6);
-    send(e, fluidKind, "speed", {0, 0});
-    ::testing::internal::CaptureStderr();
-    send(e, fluidKind, "addimpulse", {0, 2, 2, 3e38f, 300});
-    for (int pass = 0; pass < 30; ++pass) {
-        runPasses(e, 1, updateFluids);
-        for (const Vec3 &p : e.table.objects.at(object)->groups[0].positions)
-            ASSERT_TRUE(std::isfinite(p.y)) << "pass " << pass;
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tessary: fluide on \"\": its heights overflowed; it starts again flat\n")
-        << "reported once";
 }

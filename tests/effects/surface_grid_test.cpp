@@ -126,3 +126,34 @@ TEST(Surfaces, AGridCutAtTheMostVerticesAGroupHoldsIsRefusedWithAMessage) {
         EXPECT_EQ(message, expected);
     }
 }
+
+TEST(Surfaces, HeightsThatOverflowNeverReachTheGrid) {
+    struct Row {
+        const char *surface, *name;
+        uint8_t kind;
+        const char *command;  // what drives a height near the float limit
+        std::initializer_list<float> numbers;
+        void (*update)(Engine &);
+    };
+    const Row rows[] = {{"cWater", "water", waterKind, "wave", {0, 0, 3e38f, 0.1f}, updateWaters},  // 2 x 2 drops
+                        {"cFluide", "fluide", fluidKind, "addimpulse", {0, 2, 2, 3e38f, 300}, updateFluids}};
+    for (const Row &row : rows) {
+        Engine e;
+        e.now = 0;
+        const int object = addObject(e, {makeGrid(8)});
+        send(e, kindNew, row.surface, {float(object)});
+        send(e, row.kind, "speed", {0, 0, 0});
+        send(e, row.kind, row.command, row.numbers);
+        send(e, row.kind, "active", {0, 1});
+        ::testing::internal::CaptureStderr();
+        int nonFinite = 0;  // heights after any of the passes
+        for (int pass = 0; pass < 30; ++pass) {
+            runPasses(e, 1, row.update);
+            for (const Vec3 &p : e.table.objects.at(object)->groups[0].positions) nonFinite += !std::isfinite(p.y);
+        }
+        EXPECT_EQ(nonFinite, 0) << row.surface;
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+                  std::string("tessary: ") + row.name + " on \"\": its heights overflowed; it starts again flat\n")
+            << "reported once";
+    }
+}

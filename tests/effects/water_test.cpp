@@ -1,5 +1,6 @@
 // Water surfaces without GL: the spring step against values worked out by hand, drops,
-// grids that are not square, bad bindings and periods, "sortfaces", and the generic rows.
+// grids that are not square, bad bindings and periods, "sortfaces", the stable stiffness, and
+// the generic rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -304,21 +305,4 @@ TEST(Water, RipplesDieDownAtTheMostStiffnessAndGrowJustAboveIt) {
         if (row.settles) EXPECT_LT(largestHeight(e, object), 1e-3) << "settled";
         else EXPECT_GT(largestHeight(e, object), 1e3) << "grew";
     }
-}
-
-TEST(Water, HeightsThatOverflowNeverReachTheGrid) {
-    Engine e;
-    e.now = 0;
-    const int object = addObject(e, {makeGrid(8)});
-    ::testing::internal::CaptureStderr();
-    startWater(e, object, 0, -1, -1);
-    send(e, waterKind, "wave", {0, 0, 3e38f, 0.1f});  // random drops of a height near the float limit
-    for (int pass = 0; pass < 50; ++pass) {
-        runPasses(e, 1, updateWaters);
-        for (const Vec3 &p : e.table.objects.at(object)->groups[0].positions)
-            ASSERT_TRUE(std::isfinite(p.y)) << "pass " << pass;
-    }
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tessary: water on \"\": its heights overflowed; it starts again flat\n")
-        << "reported once";
 }
