@@ -27,22 +27,26 @@ int32_t cellIndex(const cFluide &fluid, float row, float column) {
 
 // One pass along row y. Its interior cells take the velocity from the Laplacian of the grid's
 // heights, then their heights; row y - 1 of the grid takes its cells' heights, which no later
-// row reads. Each of the grid's heights is loaded once.
-void integrateRow(const Vec3 *__restrict row, Vec3 *__restrict previousRow, const Vec3 *__restrict nextRow,
+// row reads. Each of the grid's heights is loaded once. True when a height row y - 1 took is
+// infinite or NaN.
+bool integrateRow(const Vec3 *__restrict row, Vec3 *__restrict previousRow, const Vec3 *__restrict nextRow,
                   float *__restrict velocity, float *__restrict height, const float *__restrict previousHeight,
                   int32_t n, float acceleration, float dt) {
     float left = row[0].y, centre = row[1].y;
+    bool overflowed = isOverflowed(previousHeight[0]) || isOverflowed(previousHeight[n - 1]);
     previousRow[0].y = previousHeight[0];
     for (int32_t x = 1; x < n - 1; ++x) {
         const float right = row[x + 1].y;
         const float laplacian = right + left + previousRow[x].y + nextRow[x].y - 4 * centre;
         previousRow[x].y = previousHeight[x];
+        overflowed |= isOverflowed(previousHeight[x]);
         velocity[x] += laplacian * acceleration;
         height[x] += velocity[x] * dt;
         left = centre;
         centre = right;
     }
     previousRow[n - 1].y = previousHeight[n - 1];
+    return overflowed;
 }
 
 void addImpulse(cFluide &fluid, const float *a) {
@@ -171,16 +175,18 @@ bool stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     // this step; a wave weight of 0 would divide by zero, so it gives no acceleration.
     const float acceleration = fluid.waveWeight != 0 ? fluid.waveTime / fluid.waveWeight : 0.0f;
     const float dt = fluid.waveTime;
+    bool overflowed = false;
     for (int32_t y = 1; y < n - 1; ++y) {
         Vec3 *row = positions + y * n;
-        integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, height + (y - 1) * n, n, acceleration, dt);
+        overflowed |= integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, height + (y - 1) * n, n,
+                                   acceleration, dt);
     }
     // The last two rows of cells into the grid (the only two when n is 2).
-    for (int32_t k = (n - 2) * n; k < n * n; ++k) positions[k].y = height[k];
-    // The grid now holds the cells' heights.
-    float probe = 0;  // NaN once a height is infinite or NaN
-    for (int32_t k = 0; k < n * n; ++k) probe += height[k] * 0.0f;
-    return probe == 0;
+    for (int32_t k = (n - 2) * n; k < n * n; ++k) {
+        positions[k].y = height[k];
+        overflowed |= isOverflowed(height[k]);
+    }
+    return !overflowed;
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {

@@ -3,6 +3,8 @@
 // grids are the objects' own groups.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -35,6 +37,10 @@ bool isUpsideDown(const MeshGroup &group, int32_t n);
 
 // Writes "tessary: SURFACE on "NAME": WHAT" on standard error, NAME the object's name.
 void reportSurfaceProblem(const Engine &engine, const char *surface, int32_t object, const std::string &what);
+
+// Whether a height is infinite or NaN: an integer test, so that a loop over heights that ORs
+// it up vectorises where a sum of floats would not.
+inline bool isOverflowed(float height) { return !(std::fabs(height) <= FLT_MAX); }
 
 // After a step whose heights overflowed: the first `count` heights of the grid become 0; the
 // first time (`reported` clear) it is reported and `reported` set.

@@ -207,14 +207,14 @@ bool stepWaterSprings(cWater &water, MeshGroup &grid) {
     const float stiffness = water.stiffness;
     float *velocity = water.velocity.data();
     const float *force = water.force.data();
-    float probe = 0;  // NaN once a height is infinite or NaN
+    bool overflowed = false;
     for (int32_t k = 0; k < water.vertexCount; ++k) {
         velocity[k] += force[k] * stiffness;
         const float h = positions[k].y;
         positions[k].y = h + velocity[k] - h / side;
-        probe += positions[k].y * 0.0f;
+        overflowed |= isOverflowed(positions[k].y);
     }
-    return probe == 0;
+    return !overflowed;
 }
 
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {
