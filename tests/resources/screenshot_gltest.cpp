@@ -50,8 +50,8 @@ TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
     data.write("screen2.png", "x");
     startEngine();
     runFrames(1);
-    EXPECT_TRUE(saveScreenshot(*e));
-    EXPECT_TRUE(exists("screen3.png"));
+    saveScreenshot(*e);
+    EXPECT_EQ(readShot(data.path() + "screen3.png").width, 1200) << "the next free number holds the picture";
     std::filesystem::remove(data.path() + "screen1.png");
     saveScreenshot(*e);
     EXPECT_GT(std::filesystem::file_size(data.path() + "screen1.png"), 100u) << "the gap is filled";
@@ -101,7 +101,7 @@ TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     setClearColor(*e, 0.2f, 0.4f, 0.6f, 1);
     e->showStats = true;
     runFrames(1);
-    ASSERT_TRUE(saveScreenshot(*e));
+    saveScreenshot(*e);
     const Image shot = readShot(data.path() + "screen1.png");
     ASSERT_EQ(shot.channels, 3);
     EXPECT_EQ(shot.width, 1200);
@@ -132,7 +132,7 @@ TEST_F(ScreenshotTest, AnOddWidthKeepsItsRowsAligned) {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     e->presentedFrameBuffer = GL_BACK;  // read what was just drawn
-    ASSERT_TRUE(saveScreenshot(*e));
+    saveScreenshot(*e);
     const Image shot = readShot(data.path() + "screen1.png");
     ASSERT_EQ(shot.channels, 3);
     ASSERT_EQ(shot.width, 801);

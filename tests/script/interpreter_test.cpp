@@ -1,5 +1,6 @@
 // The interpreter through whole scripts: truth rules, float and integer semantics, arrays,
 // built-ins, print, functions, deep scripts, and scene statements as posted commands.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -121,8 +122,8 @@ TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
     const auto session = run(
         "array a[3];\n"
         "i = 0; a[i++] += 1;\n"        // the index is evaluated twice: reads a[1], writes a[2]
-        "a[5] = 7; a[-1] = 7; a[10000000000] = 7; a[0 / 0] = 8;\n"
-        "b = a[5] + a[-1];\n"
+        "a[3] = 7; a[5] = 7; a[-1] = 7; a[10000000000] = 7; a[0 / 0] = 8;\n"
+        "b = a[3] + a[5] + a[-1];\n"
         "c = (a = 4);\n"               // an array written without an index keeps its elements
         "d = a;\n");
     const ScriptSymbol *a = globalSymbol(*session->program, "a");
@@ -255,6 +256,7 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         "q = status cObject(3);\n"
         "v = 7; object v position (v, v = 2, v);\n",
         received, -1);
+    ASSERT_NE(session, nullptr);
     struct Expected {
         int kind;
         const char *name;
@@ -273,6 +275,15 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         EXPECT_EQ(received[i].args, expected[i].args) << i;
     }
     for (const char *name : {"h", "g", "s", "d", "q"}) EXPECT_EQ(value(*session, name), -1) << name;
+}
+
+TEST(Interpreter, AScriptThatDoesNotStartFailsTheTestInsteadOfEndingTheTestProgram) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            std::vector<ReceivedCommand> received;
+            EXPECT_EQ(runWithCommands("x = ;", received), nullptr);
+        },
+        "the script did not start");
 }
 
 TEST(Interpreter, EveryCommandKind) {

@@ -124,7 +124,8 @@ inline bool recordingDispatch(Engine &, uint8_t kind, const char *name, const fl
 }
 
 // Runs a script on the script thread while this thread executes its commands through the
-// recording dispatcher, which answers `answer` to every one.
+// recording dispatcher, which answers `answer` to every one. A script that does not start
+// fails the test and gives null.
 inline std::shared_ptr<ScriptSession> runWithCommands(const std::string &text, std::vector<ReceivedCommand> &received,
                                                       int32_t answer = 0) {
     receiving = &received;
@@ -133,7 +134,10 @@ inline std::shared_ptr<ScriptSession> runWithCommands(const std::string &text, s
     auto owned = std::make_unique<ScriptRunner>();
     ScriptRunner &runner = *owned;
     runner.engine = &engine;
-    EXPECT_TRUE(launchScript(runner, parseScriptText(text)));
+    if (!launchScript(runner, parseScriptText(text))) {
+        ADD_FAILURE() << "the script did not start:\n" << text;
+        return nullptr;
+    }
     engine.table.runner.instance = std::move(owned);
     const std::shared_ptr<ScriptSession> session = runner.session;
     const auto ended = [&] {
