@@ -54,7 +54,7 @@ TEST(Interpreter, Semantics) {
         {"i = 0; while (i < 10) i = i + 3; x = i;", 12},
         {"if (0) x = 1; else if (0.0) x = 2; else x = 3;", 3},
         {"x = 1; return 5; x = 2;", 1},
-        {"x = (time > 0);", 1},
+        {"sleep 2; x = (time >= 2);", 1},  // the wall clock counts from the start
     };
     for (const Case &c : cases) {
         const auto session = run(c.script);
