@@ -145,60 +145,95 @@ ShadowObjects objectsOf(const cShadow &shadow) {
 
 // p moved away from the light by length times its distance.
 Vec3 extruded(const Vec3 &p, const Vec3 &light, float length) {
-    return {p.x + (p.x - light.x) * length, p.y + (p.y - light.y) * length, p.z + (p.z - light.z) * length};
+    return p + (p - light) * length;
 }
 
-// The silhouette quads of one face set as seen from L (placement coordinates): every edge
-// of a triangle facing L whose neighbour is missing or faces away, extruded away from L.
-void emitSilhouette(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 &light, float length) {
+// A world point in the coordinates the placement object's mesh is drawn in: its placement
+// and, when it has one, its draw-time scale. A zero scale makes the point infinite, and
+// the flattened object casts nothing.
+Vec3 inMeshCoordinates(const cObject &placement, const Vec3 &point) {
+    const Vec3 p = worldToObject(placement, point);
+    if (!placement.useScale) return p;
+    return {p.x / placement.scale.x, p.y / placement.scale.y, p.z / placement.scale.z};
+}
+
+// +1, or -1 when the draw-time scale mirrors the mesh and so turns its windings.
+float windingSign(const cObject &placement) {
+    const Vec3 &s = placement.scale;
+    return placement.useScale && s.x * s.y * s.z < 0 ? -1.0f : 1.0f;
+}
+
+void emitTriangle(const Vec3 &a, const Vec3 &b, const Vec3 &c) {
+    glVertex3fv(&a.x);
+    glVertex3fv(&b.x);
+    glVertex3fv(&c.x);
+}
+
+// The closed volume of one face set as seen from L (mesh coordinates), outward faces
+// counter-clockwise: every triangle that faces L (L on the side its winding makes its
+// front, measured from the triangle itself) as the near cap, the same triangle moved away
+// from L and turned as the far cap, and every edge of a facing triangle whose neighbour is
+// missing or faces away (a silhouette edge) extruded into a quad of two triangles.
+void emitVolume(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 &light, float length, float winding) {
     const int32_t triangles = set.triangleCount;
     int32_t *neighbours = set.neighbours.data();
-    for (int32_t t = 0; t < triangles; ++t) {
-        const Vec3 &n = set.faceNormals[t];
-        // L is a direction here, not taken relative to the triangle.
-        neighbours[4 * t + 3] = n.x * light.x + n.y * light.y + n.z * light.z > 0;
-    }
     const uint16_t *index = set.allIndices.data();
+    const auto corner = [&](int32_t t, int k) -> const Vec3 & { return group.positions[index[3 * t + k]]; };
+    for (int32_t t = 0; t < triangles; ++t) {
+        const Vec3 &a = corner(t, 0);
+        neighbours[4 * t + 3] = winding * dot(cross(corner(t, 1) - a, corner(t, 2) - a), light - a) > 0;
+    }
     for (int32_t t = 0; t < triangles; ++t) {
         if (!neighbours[4 * t + 3]) continue;
-        for (int corner = 0; corner < 3; ++corner) {
-            const int32_t across = neighbours[4 * t + corner];
+        const Vec3 far[3] = {extruded(corner(t, 0), light, length), extruded(corner(t, 1), light, length),
+                             extruded(corner(t, 2), light, length)};
+        emitTriangle(corner(t, 0), corner(t, 1), corner(t, 2));
+        emitTriangle(far[2], far[1], far[0]);
+        e.trianglesDrawn += 2;
+        for (int k = 0; k < 3; ++k) {
+            const int32_t across = neighbours[4 * t + k];
             if (across >= 0 && neighbours[4 * across + 3]) continue;
-            const Vec3 &a = group.positions[index[3 * t + corner]];
-            const Vec3 &b = group.positions[index[3 * t + (corner + 1) % 3]];
-            const Vec3 farA = extruded(a, light, length), farB = extruded(b, light, length);
-            glVertex3fv(&a.x);
-            glVertex3fv(&farA.x);
-            glVertex3fv(&farB.x);
-            glVertex3fv(&b.x);
+            const int next = (k + 1) % 3;
+            emitTriangle(corner(t, k), far[k], far[next]);
+            emitTriangle(corner(t, k), far[next], corner(t, next));
             e.trianglesDrawn += 2;
         }
     }
 }
 
-// The stencil counting pass of one shadow.
+// The stencil counting pass of one shadow, by depth fail: the volume's back faces behind
+// the scene count up, its front faces behind it count down, so a pixel keeps a count where
+// its surface lies inside the closed volume, wherever the eye is, even inside the volume.
+// The far plane must not cut the volume: where the driver can, depths are clamped instead.
+// With singlePass, only the front faces in front of the scene count (depth pass).
 void drawShadowVolume(cShadow &shadow) {
     if (!shadow.active) return;
     const ShadowObjects objects = objectsOf(shadow);
     if (objects.placement && objects.placement->update) buildVolume(shadow);
     if (!objects.placement || shadow.displayList == 0) return;
+    const cObject &placement = *objects.placement;
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
-    pushTransform(*objects.placement);
+    pushTransform(placement);
+    if (placement.useScale) glScalef(placement.scale.x, placement.scale.y, placement.scale.z);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDepthFunc(GL_LESS);
-        glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
         glEnable(GL_STENCIL_TEST);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_ALWAYS, 1, ~0u);
-        // Front faces of the volume in front of the scene count up, back faces down.
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glCallList(shadow.displayList);
-        if (!shadow.singlePass) {
+        if (shadow.singlePass) {
+            glFrontFace(GL_CCW);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glCallList(shadow.displayList);
+        } else {
+            if (shadow.engine->depthClamp) glEnable(GL_DEPTH_CLAMP);
             glFrontFace(GL_CW);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
+            glCallList(shadow.displayList);
+            glFrontFace(GL_CCW);
+            glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
             glCallList(shadow.displayList);
         }
         glDisable(GL_BLEND);
@@ -303,17 +338,18 @@ void buildVolume(cShadow &shadow) {
     // Recording into the same list name replaces the old volume.
     if (shadow.displayList == 0) shadow.displayList = glGenLists(1);
     glNewList(shadow.displayList, GL_COMPILE);
-    glBegin(GL_QUADS);
+    glBegin(GL_TRIANGLES);
     const auto &lights = e.table.lights;
+    const float winding = windingSign(*objects.placement);
     for (int i = 0; i < lights.count; ++i) {
         const cLight *light = lights.at(i);
         if (!light || !(light->on || shadow.allLights)) continue;
-        const Vec3 l = worldToObject(*objects.placement, light->position);
+        const Vec3 l = inMeshCoordinates(*objects.placement, light->position);
         for (MeshGroup &group : objects.mesh->groups)
             for (FaceSet &set : group.faceSets) {
                 // A mesh loaded into the slot after the shadow was made gets its neighbours here.
                 if (!neighboursReady(set)) buildNeighbours(group);
-                emitSilhouette(e, group, set, l, float(shadow.length));
+                emitVolume(e, group, set, l, float(shadow.length), winding);
             }
     }
     glEnd();

@@ -1,7 +1,8 @@
-// cShadow: the stencil shadow of one object's mesh from every light. The silhouette edges of
-// the mesh as each light sees it are extruded away from the light into a volume, recorded
-// in a display list and counted into the stencil buffer (depth pass); one screen quad then
-// darkens every pixel whose count is not zero.
+// cShadow: the stencil shadow of one object's mesh from every light. The mesh's triangles
+// that face a light, their silhouette edges extruded away from it and the same triangles
+// moved away from it make a closed volume, recorded in a display list and counted into the
+// stencil buffer (depth fail, so that the camera may stand inside a volume); one screen
+// quad then darkens every pixel whose count is not zero.
 // Main thread, GL context current. Owned by the object table's cShadow range (slots
 // 0..198); each shadow owns its display list. The neighbours of the mesh belong to the
 // mesh object's face sets.
