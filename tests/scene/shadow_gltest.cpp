@@ -13,6 +13,7 @@
 #include "resources/test_images.h"
 #include "scene/mesh_file.h"
 #include "scene/object.h"
+#include "scene/shadow.h"
 #include "stepped_fixture.h"
 #include "resources/test_images.h"
 
@@ -199,9 +200,10 @@ TEST_F(StencilTest, AnOpenBorderEdgeIsASilhouetteEdge) {
 
 // A slab 50 above the ground, 60 wide and 400 long, under a light 200 above its centre
 // shades the ground within 275.9 of the centre along z (the top's outline seen from the
-// light); at the eye's height of 20 its volume reaches 248.3 from the centre. The camera looks 30 degrees down and walks along z into
-// the volume: the centre pixel sees the ground 34.6 ahead, row 680 142.3 ahead, and row
-// 780, above the ground's far edge, the black clear colour.
+// light); at the eye's height of 20 its volume reaches 248.3 from the centre. The camera
+// looks 30 degrees down and walks along z into the volume: the centre pixel sees the
+// ground 34.6 ahead, row 680 142.3 ahead, and row 780, above the ground's far edge, the
+// black clear colour.
 TEST_F(StencilTest, TheShadowStaysWhenTheCameraWalksIntoTheVolume) {
     data.write("ground.obj", groundObj(400));
     data.write("slab.obj", boxObj({0, 0, 0}, {30, 5, 200}));
@@ -209,7 +211,7 @@ TEST_F(StencilTest, TheShadowStaysWhenTheCameraWalksIntoTheVolume) {
     show("ground", 0, 0, 0, grey);
     const float slab = show("slab", 0, 50, 0, {255, 255, 255, 255});
     freeLight(0, 200, 0);
-    newShadow(slab, -1, {0, 0, 1, 0.25f});
+    const cShadow &shadow = *e->table.shadows.at(int(newShadow(slab, -1, {0, 0, 1, 0.25f})));
     command(kindScene, "rotation", {-30, 0, 0});
     struct Step {
         float z;
@@ -228,6 +230,8 @@ TEST_F(StencilTest, TheShadowStaysWhenTheCameraWalksIntoTheVolume) {
         else
             expectColour(pixel(600, 680), 204, 204, 204, (what + ": beyond the shadow").c_str());
         expectColour(pixel(600, 780), 0, 0, 0, (what + ": above the ground").c_str());
+        // Outside, the volume is counted in front of the scene and needs no caps.
+        EXPECT_EQ(shadow.capsRecorded, step.inside) << what;
     }
     expectNoGLError();
 }
