@@ -65,9 +65,9 @@ void markSurface(Engine &e, const Surface &s) {
     glStencilMask(parityBit);
     glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
     glDisable(GL_CULL_FACE);
-    // A face of the other operand in the plane of the shown one counts as in front of it,
-    // at every pixel alike: the material behind the shown face then decides, whether the
-    // other's face enters or leaves there (operands resting on one floor share a plane).
+    // The other operand's faces in the plane of the shown face count as in front of it, at
+    // every pixel alike: whether the material just behind the shown face lies inside the
+    // other operand then decides (operands standing on one floor share its plane).
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(0, -4);
     drawObjectShape(e, *s.other);
@@ -82,34 +82,36 @@ void markSurface(Engine &e, const Surface &s) {
     glClear(GL_STENCIL_BUFFER_BIT);
 }
 
+// Calls draw for each found surface, with the stencil test passing where its mark stands.
+template <typename Draw>
+void drawWhereMarked(const std::vector<Surface> &found, Draw draw) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    for (const Surface &s : found) {
+        glStencilFunc(GL_EQUAL, s.mark, markBits);
+        draw(s);
+    }
+}
+
 // The depth buffer from scratch: the depth of every found surface where its mark stands,
 // so that no depth laid by a surface where it does not show is left.
 void layFoundSurfaces(Engine &e, const std::vector<Surface> &found) {
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glDepthFunc(GL_LESS);
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    for (const Surface &s : found) {
-        glStencilFunc(GL_EQUAL, s.mark, markBits);
-        drawSelectedFaces(e, *s.shown, s.face);
-    }
+    drawWhereMarked(found, [&e](const Surface &s) { drawSelectedFaces(e, *s.shown, s.face); });
 }
 
 // Each found surface drawn as its object, where its mark stands, on its own depth.
 void drawFoundSurfaces(Engine &e, const std::vector<Surface> &found) {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glEnable(GL_STENCIL_TEST);
     glEnable(GL_TEXTURE_2D);
     glDepthFunc(GL_LEQUAL);
-    glStencilMask(0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    for (const Surface &s : found) {
-        glStencilFunc(GL_EQUAL, s.mark, markBits);
+    drawWhereMarked(found, [&e](const Surface &s) {
         s.shown->frontFace = static_cast<int32_t>(s.face);
         drawObject(e, *s.shown, 0);
-    }
+    });
 }
 
 // The fields of an operand that the combinations change while they draw.
