@@ -404,16 +404,20 @@ void drawShade(const cShadow &shadow) {
 
 bool flag(float value) { return truncateToInt(value) != 0; }
 
-// Active only with an occupied mesh object below the object count and some light. The
-// placement object is marked for an update, so that the volume is recorded in the next frame
-// even in a still scene.
+// Marks the placement object for an update, so that the volume is recorded again in the
+// next frame, even in a still scene, sides and caps alike.
+void recordSoon(cShadow &shadow) {
+    if (cObject *placement = shadow.engine->table.objects.at(shadow.placementObject)) placement->update = true;
+}
+
+// Active only with an occupied mesh object below the object count and some light.
 void activate(cShadow &shadow, const float *) {
     auto &objects = shadow.engine->table.objects;
     if (shadow.meshObject < 0 || shadow.meshObject >= objects.count || shadow.engine->table.lights.count == 0 ||
         !objects.at(shadow.meshObject))
         return;
     shadow.active = true;
-    if (cObject *placement = objects.at(shadow.placementObject)) placement->update = true;
+    recordSoon(shadow);
 }
 
 constexpr InstanceCommand<cShadow> shadowCommands[] = {
@@ -424,9 +428,15 @@ constexpr InstanceCommand<cShadow> shadowCommands[] = {
      }},
     {"active", 0, activate},
     {"color", 4, [](cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
-    {"nolight", 1, [](cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
+    {"nolight", 1, [](cShadow &s, const float *a) {
+         s.allLights = flag(a[0]);
+         recordSoon(s);
+     }},
     {"volume", 1, [](cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
-    {"setlen", 1, [](cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
+    {"setlen", 1, [](cShadow &s, const float *a) {
+         s.length = truncateToInt(a[0]);
+         recordSoon(s);
+     }},
 };
 
 }  // namespace

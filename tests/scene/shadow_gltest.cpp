@@ -175,6 +175,24 @@ TEST_F(StencilTest, VolumeCountsFrontFacesOnly) {
     expectNoGLError();
 }
 
+// The volume's sides and caps are recorded together: a new length or set of casting lights
+// is recorded in the next frame, as a move of the object is.
+TEST_F(StencilTest, LengthAndLightsTakeEffectInTheNextFrame) {
+    floorScene();
+    const float shadow = newShadow(box, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    command(kindShadow, "setlen", {shadow, 0});  // a volume without depth
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "length 0");
+    command(kindShadow, "setlen", {shadow, 100});
+    command(kindLight, "active", {light, 0});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "the light is off");
+    command(kindShadow, "nolight", {shadow, 1});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "lights that are off cast too");
+}
+
 TEST_F(StencilTest, TheShadeTakesTheColourOfTheHighestOccupiedSlot) {
     floorScene();
     newShadow(box, -1, {1, 0, 0, 0.5f});
