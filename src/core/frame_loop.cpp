@@ -82,9 +82,11 @@ void drawOpaquePass(Engine &e) {
     glDisable(GL_BLEND);
     // Shadows and CSG need objects to fall on.
     if (e.table.objects.count == 0) return;
+    // The combinations work out their surfaces on the empty depth buffer, then stand in it
+    // as opaque objects do.
+    drawCsgs(e);
     drawObjects(e, 0);
     drawShadows(e);
-    drawCsgs(e);
     drawObjects(e, 1);
 }
 
