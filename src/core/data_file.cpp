@@ -122,8 +122,32 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
     return fail(error);
 }
 
+namespace {
+
+// The gathering of this thread's file problems, when one is on.
+struct Gathering {
+    bool on = false;
+    std::string problems;
+};
+thread_local Gathering gathering;
+
+}  // namespace
+
 void reportFileProblem(const std::string &path, const std::string &what) {
-    std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+    if (!gathering.on) {
+        std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+        return;
+    }
+    if (!gathering.problems.empty()) gathering.problems += "; ";
+    gathering.problems += path.substr(path.rfind('/') + 1) + ": " + what;
+}
+
+void gatherFileProblems() { gathering = {true, {}}; }
+
+std::string takeFileProblems() {
+    std::string problems = std::move(gathering.problems);
+    gathering = {};
+    return problems;
 }
 
 }  // namespace tessary

@@ -39,7 +39,14 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
 // is reported. True when path now holds what write wrote.
 bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write);
 
-// Writes "tessary: PATH: WHAT" on standard error.
+// Writes "tessary: PATH: WHAT" on standard error, or, while problems are gathered on this
+// thread, keeps "NAME: WHAT" (NAME the file's name) for the message that gathers them.
 void reportFileProblem(const std::string &path, const std::string &what);
+
+// From now on this thread gathers the problems its file reads meet instead of printing them,
+// for a message that says where they came from (a script statement's line, say).
+void gatherFileProblems();
+// Stops gathering; what was gathered, joined by "; ", empty when nothing was.
+std::string takeFileProblems();
 
 }  // namespace tessary

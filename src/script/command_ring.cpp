@@ -42,6 +42,7 @@ int32_t postCommand(CommandRing &ring, const CommandSlot &command, bool wait, co
     if (!waitUntilDone(ring, slot, running)) return 0;
     std::memcpy(slot.name, command.name, sizeof slot.name);
     std::memcpy(slot.args, command.args, sizeof slot.args);
+    slot.line = command.line;
     // The name and arguments must be visible before the main thread sees the slot pending.
     slot.kind.store(command.kind.load(std::memory_order_relaxed), std::memory_order_release);
     int32_t result = 0;

@@ -2,7 +2,9 @@
    shift/reduce conflict (the dangling else), error recovery through `error`.
    Main thread, during the parse. Each action is one call into the tree builder, which owns
    the tree and the symbol table; the parser stack starts with room for 200 states and
-   doubles up to 10000. */
+   doubles up to 10000. Locations are script lines only: a token's is the line it starts on,
+   a rule's runs from its first token's line, which the tree builder gives the nodes the
+   rule's action makes. */
 
 %code requires {
 #include "script/tree.h"
@@ -15,9 +17,20 @@ int scriptlex();
 void scripterror(const char *message);
 
 using namespace tessary;
+
+/* A rule begins on the line of its first token (an empty rule where the token before it
+   ends); computed before each action, so the builder stamps that action's nodes with it. */
+#define YYLLOC_DEFAULT(Current, Rhs, N)                                                   \
+    do {                                                                                  \
+        (Current).first_line = (N) ? YYRHSLOC(Rhs, 1).first_line : YYRHSLOC(Rhs, 0).last_line; \
+        (Current).last_line = YYRHSLOC(Rhs, N).last_line;                                 \
+        (Current).first_column = (Current).last_column = 0;                               \
+        setRuleLine((Current).first_line);                                                \
+    } while (0)
 }
 
 %define api.prefix {script}
+%locations
 %token-table
 /* The dangling else: shifting the else gives it to the nearest open if. */
 %expect 1

@@ -14,12 +14,10 @@
 
 namespace tessary {
 
-// A message box the parse asks for, in the order the errors were met.
+// An error the parse found, in the order the errors were met; shown as "script.txt:LINE: what".
 struct ScriptMessage {
-    const char *title;   // "Tessary" for syntax errors, "Tessary Engine 2.02" otherwise
-    std::string text;    // the message box's text
-    int32_t line = 0;    // the script line the parse had reached
-    std::string detail;  // what went wrong, without title and line ("syntax error", ...)
+    int32_t line = 0;  // the script line
+    std::string what;  // what went wrong ("syntax error", "wrong number of arguments ...")
 };
 
 struct ParseResult {

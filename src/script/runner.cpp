@@ -3,6 +3,7 @@
 #include "script/runner.h"
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "core/clock.h"
@@ -11,6 +12,7 @@
 #include "core/engine.h"
 #include "core/random.h"
 #include "platform/platform.h"
+#include "script/script_errors.h"
 
 namespace tessary {
 
@@ -27,7 +29,27 @@ int runScriptThread(void *argument) {
 
 }  // namespace
 
+bool findScript(const std::string &dataFolder, std::string &problem) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(dataFolder, error)) {
+        problem = "no data folder " + dataFolder;
+        return false;
+    }
+    const std::string path = platform::resolvePath(dataFolder, scriptFileName);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        problem = std::string("no ") + scriptFileName + " in " + dataFolder;
+        return false;
+    }
+    gatherFileProblems();
+    FILE *file = openDataFile(path, scriptFileLimit);
+    problem = dataFolder + takeFileProblems();
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
 void startScript(Engine &engine) {
+    clearScriptFailure();
     auto &slot = engine.table.runner.instance;
     if (slot) {
         stopScript(*slot);
@@ -48,7 +70,7 @@ void startScript(Engine &engine) {
 }
 
 bool launchScript(ScriptRunner &runner, ParseResult parsed) {
-    for (const ScriptMessage &message : parsed.messages) platform::messageBox(message.title, message.text.c_str());
+    for (const ScriptMessage &message : parsed.messages) reportScriptError(message.line, message.what);
     if (parsed.quitRequested) platform::postQuit();
     if (parsed.errorCount != 0) return false;
 
@@ -94,8 +116,7 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
         const uint8_t kind = command->kind.load(std::memory_order_relaxed);
         if (command->name[0] != '\0' && !dispatcher(engine, kind, command->name, command->args, result)) {
             runner.running = false;
-            const std::string text = std::string("script error\nunrecognized command: <") + command->name + ">";
-            platform::messageBox("Tessary Engine 2.02", text.c_str());
+            reportScriptError(command->line, std::string("unrecognized command: <") + command->name + ">");
             platform::postQuit();
             return;
         }

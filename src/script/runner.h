@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "script/interpreter.h"
 #include "script/parser.h"
@@ -33,6 +34,10 @@ using Dispatcher = bool (*)(Engine &engine, uint8_t kind, const char *name, cons
 // script runs in it.
 constexpr size_t scriptStackSize = 64000;
 
+// True when the data folder holds a script.txt the engine reads; otherwise why not, in
+// problem: the folder or the file is missing, or the file is refused (not a regular file,
+// too large).
+bool findScript(const std::string &dataFolder, std::string &problem);
 // Reads and parses script.txt from the data folder and, when the parse is clean, starts the
 // script thread and keeps the runner in slot 1604. A runner already there is discarded first
 // and its script stopped.

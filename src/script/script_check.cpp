@@ -1,34 +1,34 @@
 // Checking a script without running it. Main thread.
 #include "script/script_check.h"
 
-#include <cerrno>
-#include <filesystem>
-
+#include "core/exit_status.h"
 #include "core/data_file.h"
+#include "platform/platform.h"
+#include "script/runner.h"
+#include "script/script_errors.h"
 
 namespace tessary {
 
-std::string checkReport(const ParseResult &parsed, const std::string &fileName) {
+std::string checkReport(const ParseResult &parsed) {
     std::string report;
-    for (const ScriptMessage &message : parsed.messages)
-        report += fileName + ":" + std::to_string(message.line) + ": " + message.detail + "\n";
+    for (const ScriptMessage &message : parsed.messages) report += scriptErrorText(message.line, message.what) + "\n";
     return report;
 }
 
-int checkScript(const std::string &path, FILE *out) {
-    const std::string fileName = std::filesystem::path(path).filename().string();
-    // Opened as the engine opens it: a script.txt that is there but is no regular file or is
-    // too large is refused and reported on standard error, never waited on.
-    errno = 0;
-    FILE *file = openDataFile(path, scriptFileLimit);
-    if (!file) {
-        if (errno == ENOENT || errno == ENOTDIR) std::fprintf(out, "%s: no such file\n", path.c_str());
-        return 1;
+int checkScript(const std::string &dataFolder, FILE *out) {
+    // Found as the engine finds it: a script.txt that is there but is no regular file or is
+    // too large is refused, never waited on.
+    std::string problem;
+    if (!findScript(dataFolder, problem)) {
+        std::fprintf(out, "%s: %s\n", messageTitle, problem.c_str());
+        return exitNoScript;
     }
+    FILE *file = openDataFile(platform::resolvePath(dataFolder, scriptFileName), scriptFileLimit);
+    if (!file) return exitNoScript;
     const ParseResult parsed = parseScript(file);
     std::fclose(file);
-    std::fputs(checkReport(parsed, fileName).c_str(), out);
-    return parsed.errorCount == 0 ? 0 : 1;
+    std::fputs(checkReport(parsed).c_str(), out);
+    return parsed.errorCount == 0 ? exitSuccess : exitScriptError;
 }
 
 }  // namespace tessary

@@ -9,11 +9,12 @@
 
 namespace tessary {
 
-// Every error of the parse, one a line: "FILE:LINE: message".
-std::string checkReport(const ParseResult &parsed, const std::string &fileName);
+// Every error of the parse, one a line: "script.txt:LINE: what".
+std::string checkReport(const ParseResult &parsed);
 
-// Parses the script file at path and writes its report to out. Returns the exit status:
-// 0 without errors, 1 with errors or when the file is missing or refused.
-int checkScript(const std::string &path, FILE *out);
+// Parses the data folder's script.txt and writes its report to out. Returns the exit status:
+// exitSuccess without errors, exitScriptError with errors, exitNoScript when the folder or
+// the file is missing or refused (said on out).
+int checkScript(const std::string &dataFolder, FILE *out);
 
 }  // namespace tessary

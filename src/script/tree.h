@@ -95,6 +95,7 @@ struct ScriptNode {
     ScriptSymbol *symbol;          // variable, array, function or name; may be null
     ScriptNode *child1, *child2, *child3, *child4, *child5;  // roles per kind; may be null
     bool assigns;                  // evaluating it may assign a variable (set when built)
+    int32_t line;                  // script line where the node's text begins (for messages)
 };
 
 enum SymbolKind : int32_t { symbolVariable = 0, symbolArray = 2, symbolFunction = 3 };

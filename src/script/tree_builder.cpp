@@ -14,27 +14,23 @@ namespace tessary {
 
 namespace {
 
-constexpr const char *engineTitle = "Tessary Engine 2.02";
-
 struct ParseState {
     ParseResult *result = nullptr;
     ScriptProgram *program = nullptr;
     ScriptSymbol *currentFunction = nullptr;  // the definition being read, or none
     int64_t arrayElements = 0;                 // elements of every array declared so far
+    int32_t ruleLine = 1;                      // first line of the rule being reduced
 };
 ParseState state;
 
-// A script error found while parsing, at the line the scanner has reached: counted, so the
-// script does not run.
-void reportScriptError(const char *title, const std::string &text, const std::string &detail) {
+// A script error found while parsing: counted, so the script does not run.
+void addMessage(int32_t line, const std::string &what) {
     state.result->errorCount += 1;
-    state.result->messages.push_back({title, text, scriptLine, detail});
+    state.result->messages.push_back({line, what});
 }
 
-// The errors other than syntax errors: "script error", the line, and what went wrong.
-void reportError(const std::string &detail) {
-    reportScriptError(engineTitle, "script error\nline " + std::to_string(scriptLine) + "\n" + detail, detail);
-}
+// The errors other than syntax errors, at the line where the rule that met them begins.
+void reportError(const std::string &what) { addMessage(state.ruleLine, what); }
 
 // Names that travel in a command must fit its name field.
 void checkCommandName(const ScriptSymbol *name) {
@@ -72,10 +68,12 @@ std::string describeByte(int byte) {
 }  // namespace
 
 void beginParse(ParseResult &result) {
-    state = ParseState{&result, result.program.get(), nullptr};
+    state = ParseState{&result, result.program.get()};
 }
 
 void endParse() { state = ParseState{}; }
+
+void setRuleLine(int32_t line) { state.ruleLine = line; }
 
 void setRoot(ScriptNode *root) { state.program->root = root; }
 
@@ -88,7 +86,7 @@ ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, Scri
     if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
     program.nodeCount += 1;
     ScriptNode *node = &program.nodeBlocks.back()[slot];
-    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns};
+    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns, state.ruleLine};
     return node;
 }
 
@@ -185,9 +183,9 @@ ScriptSymbol *resolveIdentifier(char *text) {
 }
 
 void reportSyntaxError(const char *message, int rejectedByte) {
-    std::string detail = message;
-    if (rejectedByte >= 0) detail += ": " + describeByte(rejectedByte);
-    reportScriptError("Tessary", "Script error\nline " + std::to_string(scriptLine) + ": " + message, detail);
+    std::string what = message;
+    if (rejectedByte >= 0) what += ": " + describeByte(rejectedByte);
+    addMessage(scriptLine, what);
     state.result->quitRequested = true;
 }
 

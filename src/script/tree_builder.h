@@ -13,6 +13,9 @@ namespace tessary {
 void beginParse(ParseResult &result);
 void endParse();
 
+// The first line of the rule about to be reduced: the nodes its action makes begin there.
+void setRuleLine(int32_t line);
+
 // The program's root (rule 1).
 void setRoot(ScriptNode *root);
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/clock.h"
+#include "core/exit_status.h"
 #include "gl_fixture.h"
 
 using namespace tessary;
@@ -35,8 +36,8 @@ TEST(Script, PrintsGoToStandardErrorAndExitEndsTheProcess) {
     const ProgramRun run = runScript(data, "x = 1.5;\r\nprint x;\r\nprint \"hello\";\r\nscene save;\r\nexit;\r\nprint 2;\r\n");
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output,
-              "Tessary Engine 2.02: script print: 1.500000\n"
-              "Tessary Engine 2.02: script print: hello\n");
+              "tessary: script print: 1.500000\n"
+              "tessary: script print: hello\n");
     EXPECT_FALSE(std::filesystem::exists(data.path() + "screen1.png")) << "the frame loop ran on after exit";
 }
 
@@ -45,7 +46,7 @@ TEST_F(EngineTest, ASyntaxErrorReportsItsLineAndTheQuitRequestEndsTheRun) {
     data.write("script.txt", "print 1;\n/* a comment\nover two lines */\ny = ;\nz = 2;\n");
     ::testing::internal::CaptureStderr();
     startEngine();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Tessary: Script error\nline 4: syntax error\n")
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script.txt:4: syntax error\n")
         << "the script does not run";
     EXPECT_EQ(e->table.runner.instance, nullptr);
     runFrames(300);
@@ -59,12 +60,12 @@ TEST(Script, CommandsReachTheDispatcherAndResultsComeBack) {
     const ProgramRun run = runScript(data, "k = status keystate(0);\nj = status keystate(65);\nprint k * 10 + j;\n"
                                            "scene stop;\nsleep 100;\nprint \"after\";\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Tessary Engine 2.02: script print: 10.000000\n") << "the stop command ends the run";
+    EXPECT_EQ(run.output, "tessary: script print: 10.000000\n") << "the stop command ends the run";
 }
 
 TEST(Script, AnUnrecognisedCommandIsReportedAndEndsTheRun) {
     TempFolder data;
     const ProgramRun run = runScript(data, "scene bogus;\nsleep 100;\nprint \"after\";\n");
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.output, "Tessary Engine 2.02: script error\nunrecognized command: <bogus>\n");
+    EXPECT_EQ(run.status, exitScriptError);
+    EXPECT_EQ(run.output, "tessary: script.txt:1: unrecognized command: <bogus>\n");
 }

@@ -28,9 +28,9 @@ TEST(FixedStep, TheScriptsTimeAndRandomNumbersAreTheSameOnEveryRun) {
     data.write("script.txt", "sleep 1000;\nprint time;\nprint random;\nprint random;\n");
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n"
-                      "Tessary Engine 2.02: script print: 0.001251\n"
-                      "Tessary Engine 2.02: script print: 0.563585\n")
+    EXPECT_EQ(output, "tessary: script print: 1000.000000\n"
+                      "tessary: script print: 0.001251\n"
+                      "tessary: script print: 0.563585\n")
         << "woken in the frame at which the clock reached 1000; the generator's first numbers from its fixed seed";
 }
 

@@ -80,9 +80,10 @@ struct RunnerOnly {
         resetRing(session->ring);
         session->runFlag.store(true);
     }
-    void post(const std::string &name, uint8_t kind = 1) {
+    void post(const std::string &name, uint8_t kind = 1, int32_t line = 0) {
         CommandSlot command;
         fill(command, name, kind);
+        command.line = line;
         postCommand(session->ring, command, false, session->runFlag);
     }
 };
@@ -152,12 +153,14 @@ TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
 
 TEST(CommandRing, AnUnrecognisedCommandStopsThePolling) {
     RunnerOnly setup;
-    setup.post("bogus");
-    setup.post("later");
+    setup.post("bogus", 1, 12);
+    setup.post("later", 1, 13);
+    clearScriptFailure();
     ::testing::internal::CaptureStderr();
     drainCommands(*setup.runner, refuseEverything);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nunrecognized command: <bogus>\n");
+              "tessary: script.txt:12: unrecognized command: <bogus>\n");
+    EXPECT_TRUE(scriptFailed()) << "the program's exit status says so";
     EXPECT_FALSE(setup.runner->running);
     CommandSlot *pending = pendingCommand(setup.session->ring);
     ASSERT_NE(pending, nullptr) << "the command stays pending";
@@ -237,7 +240,7 @@ TEST_F(ScriptStartUp, NoFileOrABadScriptStartsNothing) {
     ::testing::internal::CaptureStderr();
     startScript(engine);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nline 3\nwrong number of arguments in call to 'f' (0 instead of 1)\n");
+              "tessary: script.txt:3: wrong number of arguments in call to 'f' (0 instead of 1)\n");
     EXPECT_EQ(engine.table.runner.instance, nullptr);
 }
 

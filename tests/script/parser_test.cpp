@@ -165,7 +165,7 @@ TEST(Parser, ArraysAreAllocatedWhileParsing) {
 
     const ParseResult huge = parseScriptText("x = 1;\narray big[99999999999];");
     EXPECT_EQ(huge.errorCount, 1);
-    EXPECT_EQ(messages(huge), "script error\nline 2\narray too large: 'big'");
+    EXPECT_EQ(messages(huge), "script.txt:2: array too large: 'big'");
     EXPECT_FALSE(huge.quitRequested);
 }
 
@@ -178,7 +178,7 @@ TEST(Parser, ArraysHaveAMemoryCapTogether) {
         text += "array " + std::string(name) + "[" + std::to_string(name[0] == 'c' ? 3 * quarter : quarter) + "];\n";
     const ParseResult result = parseScriptText(text);
     EXPECT_EQ(result.errorCount, 1);
-    EXPECT_EQ(messages(result), "script error\nline 4\narrays too large together: 'c'");
+    EXPECT_EQ(messages(result), "script.txt:4: arrays too large together: 'c'");
     EXPECT_EQ(globalSymbol(*result.program, "c")->elements, nullptr);
     EXPECT_EQ(globalSymbol(*result.program, "e")->elementCount, quarter);
 }
@@ -189,21 +189,19 @@ TEST(Parser, SyntaxErrorsReportTheLine) {
         const char *messages;
     };
     const Case cases[] = {
-        {"x = 1;\ny = ;\n", "Script error\nline 2: syntax error"},
-        {"/* one\ntwo\nthree */ x = ;", "Script error\nline 3: syntax error"},
-        {"// one\r\n// two\r\nx = ;", "Script error\nline 3: syntax error"},
-        {"x = 1\ny = 2;", "Script error\nline 2: syntax error"},
-        {"x = = = = 1;", "Script error\nline 1: syntax error"},
-        {"x = ;\ny = 1;\nz = ;", "Script error\nline 1: syntax error | Script error\nline 3: syntax error"},
-        {"x = #;", "Script error\nline 1: syntax error"},
-        {"x = (1", "Script error\nline 1: syntax error"},
+        {"x = 1;\ny = ;\n", "script.txt:2: syntax error"},
+        {"/* one\ntwo\nthree */ x = ;", "script.txt:3: syntax error"},
+        {"// one\r\n// two\r\nx = ;", "script.txt:3: syntax error"},
+        {"x = 1\ny = 2;", "script.txt:2: syntax error"},
+        {"x = = = = 1;", "script.txt:1: syntax error"},
+        {"x = ;\ny = 1;\nz = ;", "script.txt:1: syntax error | script.txt:3: syntax error"},
+        {"x = #;", "script.txt:1: syntax error: unexpected character '#'"},
+        {"x = (1", "script.txt:1: syntax error"},
     };
     for (const Case &c : cases) {
         const ParseResult result = parseScriptText(c.text);
         EXPECT_EQ(messages(result), c.messages) << c.text;
         EXPECT_TRUE(result.quitRequested) << c.text;
-        ASSERT_FALSE(result.messages.empty());
-        EXPECT_STREQ(result.messages[0].title, "Tessary");
     }
 }
 
@@ -219,7 +217,7 @@ TEST(Parser, StackLimitIsMemoryExhausted) {
     const std::string deep = "x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";";
     const ParseResult result = parseScriptText(deep);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(messages(result), "Script error\nline 1: memory exhausted");
+    EXPECT_EQ(messages(result), "script.txt:1: memory exhausted");
     EXPECT_TRUE(result.quitRequested);
     EXPECT_EQ(parseScriptText("x = " + std::string(4000, '(') + "1" + std::string(4000, ')') + ";").errorCount, 0)
         << "the stack grows beyond its first 200 states";
@@ -231,9 +229,9 @@ TEST(Parser, ArgumentCountIsChecked) {
         const char *messages;
     };
     const Case cases[] = {
-        {"f(1, 2);", "script error\nline 1\nwrong number of arguments in call to 'f' (2 instead of 0)"},
-        {"function f(a, b) { }\nx = f(1);", "script error\nline 2\nwrong number of arguments in call to 'f' (1 instead of 2)"},
-        {"function f(a) { g(1); }", "script error\nline 1\nwrong number of arguments in call to 'g' (1 instead of 0)"},
+        {"f(1, 2);", "script.txt:1: wrong number of arguments in call to 'f' (2 instead of 0)"},
+        {"function f(a, b) { }\nx = f(1);", "script.txt:2: wrong number of arguments in call to 'f' (1 instead of 2)"},
+        {"function f(a) { g(1); }", "script.txt:1: wrong number of arguments in call to 'g' (1 instead of 0)"},
         {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", ""},
     };
     for (const Case &c : cases) {
@@ -241,7 +239,6 @@ TEST(Parser, ArgumentCountIsChecked) {
         EXPECT_EQ(messages(result), c.messages) << c.text;
         EXPECT_EQ(result.errorCount, c.messages[0] ? 1 : 0);
         EXPECT_FALSE(result.quitRequested) << "a wrong count is no syntax error";
-        if (!result.messages.empty()) EXPECT_STREQ(result.messages[0].title, "Tessary Engine 2.02");
     }
 }
 
@@ -249,7 +246,7 @@ TEST(Parser, CommandNamesMustFitTheCommandRing) {
     const std::string fits(22, 'n'), tooLong(23, 'n');
     EXPECT_EQ(parseScriptText("scene " + fits + ";\nx = load(\"" + fits + "\");").errorCount, 0);
     const ParseResult result = parseScriptText("scene a;\nscene " + tooLong + ";\n" + tooLong + " = 1;");
-    EXPECT_EQ(messages(result), "script error\nline 2\nname longer than 22 characters: '" + tooLong + "'");
+    EXPECT_EQ(messages(result), "script.txt:2: name longer than 22 characters: '" + tooLong + "'");
     EXPECT_FALSE(result.quitRequested);
 }
 
@@ -259,5 +256,5 @@ TEST(Parser, ReparsesFromAFreshState) {
     const ParseResult result = parseScriptText("\nx = y;");
     ASSERT_EQ(result.errorCount, 0);
     EXPECT_EQ(globalSymbol(*result.program, "y")->scope, nullptr);
-    EXPECT_EQ(parseScriptText("\n\nx = ;").messages.at(0).text, "Script error\nline 3: syntax error");
+    EXPECT_EQ(messages(parseScriptText("\n\nx = ;")), "script.txt:3: syntax error");
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/exit_status.h"
 #include "script/parser.h"
 #include "script/script_check.h"
 #include "temp_folder.h"
@@ -26,30 +27,34 @@ TEST(ScriptCheck, EveryErrorWithItsLine) {
         {"object h a_name_that_is_far_too_long_here;\n",
          "script.txt:1: name longer than 22 characters: 'a_name_that_is_far_too_long_here'\n"},
     };
-    for (const Row &row : rows) EXPECT_EQ(checkReport(parseScriptText(row.script), "script.txt"), row.report) << row.script;
+    for (const Row &row : rows) EXPECT_EQ(checkReport(parseScriptText(row.script)), row.report) << row.script;
 }
 
-TEST(ScriptCheck, AMissingOrRefusedFileIsAnError) {
-    TempFolder folder;
-    folder.write("good.txt", "x = 1;\n");
-    std::filesystem::create_directory(folder.path() + "folder.txt");
+// A data folder without a script to check is no script with errors: its own status, and why.
+TEST(ScriptCheck, AMissingOrRefusedScriptHasItsOwnStatus) {
+    TempFolder good, bad, refused, empty;
+    good.write("script.txt", "x = 1;\n");
+    bad.write("script.txt", "x = ;\n");
+    std::filesystem::create_directory(refused.path() + "script.txt");
     struct Row {
-        std::string name, report;
+        std::string folder, report;
         int status;
     };
     const Row rows[] = {
-        {"good.txt", "", 0},
-        {"missing.txt", folder.path() + "missing.txt: no such file\n", 1},
-        {"folder.txt", "", 1},  // refused on standard error: not a regular file
+        {good.path(), "", exitSuccess},
+        {bad.path(), "script.txt:1: syntax error\n", exitScriptError},
+        {empty.path(), "tessary: no script.txt in " + empty.path() + "\n", exitNoScript},
+        {empty.path() + "missing/", "tessary: no data folder " + empty.path() + "missing/\n", exitNoScript},
+        {refused.path(), "tessary: " + refused.path() + "script.txt: not a regular file, not read\n", exitNoScript},
     };
     for (const Row &row : rows) {
         FILE *out = std::tmpfile();
         ASSERT_NE(out, nullptr);
-        EXPECT_EQ(checkScript(folder.path() + row.name, out), row.status) << row.name;
+        EXPECT_EQ(checkScript(row.folder, out), row.status) << row.folder;
         std::rewind(out);
-        std::string report(256, '\0');
+        std::string report(512, '\0');
         report.resize(std::fread(report.data(), 1, report.size(), out));
         std::fclose(out);
-        EXPECT_EQ(report, row.report) << row.name;
+        EXPECT_EQ(report, row.report) << row.folder;
     }
 }
