@@ -182,6 +182,13 @@ ScriptSymbol *resolveIdentifier(char *text) {
     return &symbol;
 }
 
+ScriptSymbol *resolveKeyword(const char *text) {
+    const size_t length = std::strlen(text);
+    char *copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return resolveIdentifier(copy);
+}
+
 void reportSyntaxError(const char *message, int rejectedByte) {
     std::string what = message;
     if (rejectedByte >= 0) what += ": " + describeByte(rejectedByte);

@@ -47,6 +47,9 @@ void addParameter(ScriptSymbol *parameter);
 
 // Identifier resolution in the current function's scope; takes over the text.
 ScriptSymbol *resolveIdentifier(char *text);
+// A keyword used as a word (a command name, a quoted name), resolved as an identifier of
+// the same text.
+ScriptSymbol *resolveKeyword(const char *text);
 
 // The grammar's error report ("syntax error", "memory exhausted"). rejectedByte: the byte of
 // the token the error was met on when the scanner rejected it, else -1.

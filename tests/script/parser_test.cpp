@@ -2,9 +2,12 @@
 // arrays, and the error reports with their lines.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/command_tables.h"
+#include "script/lexer.h"
 #include "script/parser.h"
 #include "script_helpers.h"
 
@@ -80,7 +83,7 @@ TEST(Parser, Statements) {
         {"delete cObject(3);", "(expr (delete cObject 3))"},
         {"delete all;", "(expr (delete all))"},
         {"x = status cObject(0);", "(expr (= x (status cObject 0)))"},
-        {"x = status cObject;", "syntax error"},
+        {"x = status cCamPX;", "(expr (= x (status cCamPX)))"},
     };
     for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
 }
@@ -92,9 +95,9 @@ TEST(Parser, SceneStatementForms) {
         const char *forms;  // letters 4 3 2 1 0 of the accepted forms
     };
     const Keyword keywords[] = {
-        {"object", "43210"}, {"deform", "4321"}, {"framer", "43210"}, {"light", "31"},   {"texgfx", "321"},
+        {"object", "43210"}, {"deform", "43210"}, {"framer", "43210"}, {"light", "310"},  {"texgfx", "3210"},
         {"water", "3210"},   {"fluide", "43210"}, {"shadow", "43210"}, {"blur", "43210"}, {"bloom", "43210"},
-        {"glow", "43210"},   {"csg", "43210"},   {"flare", "4321"},   {"particle", "431"},
+        {"glow", "43210"},   {"csg", "43210"},   {"flare", "43210"},  {"particle", "4310"},
     };
     const char *forms[] = {" h name (1, 2, 3, 4);", " h name (1, 2, 3);", " h name (1, 2);", " h name -1;", " h name;"};
     const char *trees[] = {" name h 1 2 3 4)", " name h 1 2 3)", " name h 1 2)", " name h (neg 1))", " name h)"};
@@ -106,6 +109,54 @@ TEST(Parser, SceneStatementForms) {
             EXPECT_EQ(parsed(text), accepted ? "(" + label + trees[form] : "syntax error") << text;
         }
     }
+}
+
+// The word after the instance (or after the statement word, where there is no instance) is
+// a command name, never a statement: every keyword of the engine's tables can be written
+// there, also those that are keywords of the language ('light l object b;').
+TEST(Parser, EveryCommandOfTheTablesCanBeWritten) {
+    const std::set<std::string> generic = {"load", "new", "delete", "status"};
+    const std::set<std::string> withoutInstance = {"scene", "radio", "skybox"};
+    int keywordsOfTheLanguage = 0;
+    for (const CommandTable &table : commandTables()) {
+        const std::string statement = table.statement;
+        if (generic.count(statement)) continue;
+        const std::string instance = withoutInstance.count(statement) ? "" : " h";
+        for (const CommandInfo &command : table.commands) {
+            const std::string head = statement + instance + " " + command.keyword;
+            const std::string tree = "(" + statement + " " + command.keyword + instance;
+            EXPECT_EQ(parsed(head + ";"), tree + ")") << head;
+            EXPECT_EQ(parsed(head + " (2);"), tree + " 2)") << head;
+            int32_t lines = 0;
+            if (std::string(scriptTokenName(lexScriptText(command.keyword, lines).at(0).code)) != "T_ID")
+                keywordsOfTheLanguage++;
+        }
+    }
+    EXPECT_GE(keywordsOfTheLanguage, 4) << "light, water, deform and framer have an \"object\" command";
+}
+
+TEST(Parser, KeywordsAreWordsBetweenQuotesAndAfterTheInstance) {
+    struct Case {
+        const char *text;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"light l object b;", "(light object l b)"},
+        {"water w object (h, 1);", "(water object w h 1)"},
+        {"deform d object (b, 20);", "(deform object d b 20)"},
+        {"framer k object b;", "(framer object k b)"},
+        {"texgfx t size;", "(texgfx size t)"},
+        {"object h while (1, 2);", "(object while h 1 2)"},
+        {"scene print;", "(scene print)"},
+        {"g = load(\"water\");", "(expr (= g (load water)))"},
+        {"g = load(\"object\", 2);", "(expr (= g (load object 2)))"},
+        {"print \"light\";", "(print light)"},
+        {"skybox (\"scene\");", "(skybox scene)"},
+        // Where a statement starts, the keyword still starts it.
+        {"object object position 1;", "syntax error"},
+        {"light l object;", "(light object l)"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
 }
 
 TEST(Parser, SceneStatementsWithoutHandle) {
@@ -128,7 +179,7 @@ TEST(Parser, SceneStatementsWithoutHandle) {
         {"skybox size (1, 2, 3);", "(skybox size 1 2 3)"},
         {"skybox size 4;", "(skybox size 4)"},
         {"skybox (\"sky\");", "(skybox sky)"},
-        {"skybox name;", "syntax error"},
+        {"skybox name;", "(skybox name)"},
         {"skybox size (1, 2);", "syntax error"},
         {"light h name (1, 2);", "syntax error"},
     };
