@@ -116,33 +116,6 @@ Opcode unaryOpcode(int32_t kind) {
     }
 }
 
-// The command kind each scene statement's node kind posts.
-int32_t commandKind(int32_t kind) {
-    switch (kind) {
-    case nodeSceneCommand: return 0;
-    case nodeObjectCommand: return 1;
-    case nodeTexgfxCommand: return 2;
-    case nodeWaterCommand: return 3;
-    case nodeParticleCommand: return 4;
-    case nodeFlareCommand: return 5;
-    case nodeLightCommand: return 6;
-    case nodeSkyboxCommand: return 7;
-    case nodeFramerCommand: return 8;
-    case nodeDeformCommand: return 9;
-    case nodeRadioCommand: return 10;
-    case nodeBloomCommand: return 11;
-    case nodeBlurCommand: return 12;
-    case nodeShadowCommand: return 13;
-    case nodeCsgCommand: return 14;
-    case nodeFluideCommand: return 15;
-    case nodeGlowCommand: return 16;
-    case nodeLoad: return 50;
-    case nodeDelete: return 51;
-    case nodeNew: return 52;
-    default: return 53;  // status
-    }
-}
-
 Operand compileValue(Emitter &e, ScriptNode *node);
 
 // Operands evaluated left to right, each kept valid until the last is done; where receives
@@ -295,7 +268,7 @@ void compilePost(Emitter &e, ScriptNode *node, std::span<const OperandSource, 5>
     compileOperands(e, arguments, where);
     const auto first = static_cast<int32_t>(e.code.operands.size());
     e.code.operands.insert(e.code.operands.end(), where, where + 5);
-    emit(e, {.op = opPost, .target = commandKind(node->kind), .count = 5, .first = first, .result = &node->value, .node = node});
+    emit(e, {.op = opPost, .target = statementOfNode(node->kind)->commandKind, .count = 5, .first = first, .result = &node->value, .node = node});
 }
 
 // Load, delete, new and status: argument 1 is -1 when absent, argument 2 only for new.

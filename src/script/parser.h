@@ -16,8 +16,9 @@ namespace tessary {
 
 // An error the parse found, in the order the errors were met; shown as "script.txt:LINE: what".
 struct ScriptMessage {
-    int32_t line = 0;  // the script line
-    std::string what;  // what went wrong ("syntax error", "wrong number of arguments ...")
+    int32_t line = 0;      // the script line
+    std::string what;      // what went wrong ("syntax error", "wrong number of arguments ...")
+    bool warning = false;  // only --check says it, as a warning that does not fail the check
 };
 
 struct ParseResult {

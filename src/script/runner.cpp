@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/clock.h"
+#include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
@@ -25,6 +26,13 @@ int runScriptThread(void *argument) {
     (*session)->runFlag.store(false);
     if ((*session)->ring.lockStep) clock::leaveLockStep();
     return 1;
+}
+
+// What an unrecognised command's message says: which statement has no such command.
+std::string unrecognizedCommandText(uint8_t kind, const char *name) {
+    const SceneStatement *statement = statementOfCommand(kind);
+    if (!statement) return std::string("unrecognized command '") + name + "'";
+    return unmatchedCommandText(statement->word, name);
 }
 
 }  // namespace
@@ -116,7 +124,7 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
         const uint8_t kind = command->kind.load(std::memory_order_relaxed);
         if (command->name[0] != '\0' && !dispatcher(engine, kind, command->name, command->args, result)) {
             runner.running = false;
-            reportScriptError(command->line, std::string("unrecognized command: <") + command->name + ">");
+            reportScriptError(command->line, unrecognizedCommandText(kind, command->name));
             platform::postQuit();
             return;
         }

@@ -1,17 +1,62 @@
 // Checking a script without running it. Main thread.
 #include "script/script_check.h"
 
-#include "core/exit_status.h"
+#include <algorithm>
+
+#include "core/command_tables.h"
 #include "core/data_file.h"
+#include "core/exit_status.h"
 #include "platform/platform.h"
 #include "script/runner.h"
 #include "script/script_errors.h"
 
 namespace tessary {
 
-std::string checkReport(const ParseResult &parsed) {
+namespace {
+
+// Calls visit on every node of the main program and of every function body, without
+// recursion: a tree may be as deep as the parser's stack allows.
+template <typename Visit>
+void forEachNode(const ScriptProgram &program, Visit visit) {
+    std::vector<const ScriptNode *> pending{program.root};
+    for (const ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next)
+        if (symbol->kind == symbolFunction) pending.push_back(symbol->body);
+    while (!pending.empty()) {
+        const ScriptNode *node = pending.back();
+        pending.pop_back();
+        if (!node) continue;
+        visit(*node);
+        pending.insert(pending.end(), {node->child1, node->child2, node->child3, node->child4, node->child5});
+    }
+}
+
+// A scene statement whose name no keyword of its table matches stops the script where it
+// runs; texture graphics ignore such a name, and the sky box takes it as its faces' name.
+void checkCommandName(const ScriptNode &node, std::vector<ScriptMessage> &findings) {
+    const SceneStatement *statement = statementOfNode(node.kind);
+    if (!statement || node.kind == nodeLoad || node.kind == nodeSkyboxCommand) return;
+    const char *name = node.symbol->name.get();
+    if (matchesCommand(statement->word, name)) return;
+    if (node.kind == nodeTexgfxCommand)
+        findings.push_back({node.line, unmatchedCommandText(statement->word, name) + ": it is ignored", true});
+    else
+        findings.push_back({node.line, unmatchedCommandText(statement->word, name)});
+}
+
+}  // namespace
+
+std::vector<ScriptMessage> checkFindings(const ParseResult &parsed) {
+    std::vector<ScriptMessage> findings = parsed.messages;
+    if (parsed.program->root) forEachNode(*parsed.program, [&](const ScriptNode &node) { checkCommandName(node, findings); });
+    std::stable_sort(findings.begin(), findings.end(),
+                     [](const ScriptMessage &a, const ScriptMessage &b) { return a.line < b.line; });
+    return findings;
+}
+
+std::string checkReport(const std::vector<ScriptMessage> &findings) {
     std::string report;
-    for (const ScriptMessage &message : parsed.messages) report += scriptErrorText(message.line, message.what) + "\n";
+    for (const ScriptMessage &finding : findings)
+        report += scriptErrorText(finding.line, (finding.warning ? "warning: " : "") + finding.what) + "\n";
     return report;
 }
 
@@ -27,8 +72,10 @@ int checkScript(const std::string &dataFolder, FILE *out) {
     if (!file) return exitNoScript;
     const ParseResult parsed = parseScript(file);
     std::fclose(file);
-    std::fputs(checkReport(parsed).c_str(), out);
-    return parsed.errorCount == 0 ? exitSuccess : exitScriptError;
+    const std::vector<ScriptMessage> findings = checkFindings(parsed);
+    std::fputs(checkReport(findings).c_str(), out);
+    const bool failed = std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return !f.warning; });
+    return failed ? exitScriptError : exitSuccess;
 }
 
 }  // namespace tessary

@@ -38,7 +38,7 @@ TEST(Program, ScriptErrorsMakeTheExitStatusOne) {
         {"function f(a) { }\nf();\n", exitScriptError,
          "tessary: script.txt:2: wrong number of arguments in call to 'f' (0 instead of 1)\n"},
         // At run time: the statement's line, also for a statement over several lines.
-        {"x = 1;\n\nscene\n  bogus;\n", exitScriptError, "tessary: script.txt:3: unrecognized command: <bogus>\n"},
+        {"x = 1;\n\nscene\n  bogus;\n", exitScriptError, "tessary: script.txt:3: scene has no command 'bogus' (tessary --commands lists them)\n"},
         {"function f() { function g() { }\n f(); }\nf();\n", exitScriptError,
          "tessary: script.txt:2: function calls nested deeper than 10000: 'f'\n"},
         {"exit;\n", exitSuccess, ""},

@@ -67,5 +67,5 @@ TEST(Script, AnUnrecognisedCommandIsReportedAndEndsTheRun) {
     TempFolder data;
     const ProgramRun run = runScript(data, "scene bogus;\nsleep 100;\nprint \"after\";\n");
     EXPECT_EQ(run.status, exitScriptError);
-    EXPECT_EQ(run.output, "tessary: script.txt:1: unrecognized command: <bogus>\n");
+    EXPECT_EQ(run.output, "tessary: script.txt:1: scene has no command 'bogus' (tessary --commands lists them)\n");
 }

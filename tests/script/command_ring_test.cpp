@@ -159,7 +159,7 @@ TEST(CommandRing, AnUnrecognisedCommandStopsThePolling) {
     ::testing::internal::CaptureStderr();
     drainCommands(*setup.runner, refuseEverything);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tessary: script.txt:12: unrecognized command: <bogus>\n");
+              "tessary: script.txt:12: object has no command 'bogus' (tessary --commands lists them)\n");
     EXPECT_TRUE(scriptFailed()) << "the program's exit status says so";
     EXPECT_FALSE(setup.runner->running);
     CommandSlot *pending = pendingCommand(setup.session->ring);

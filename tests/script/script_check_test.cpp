@@ -25,9 +25,37 @@ TEST(ScriptCheck, EveryErrorWithItsLine) {
         {"x = 1;\n\ny = 2 # 3;\n", "script.txt:3: syntax error: unexpected character '#'\n"},
         {"a = 1;\nb = \x80;\n", "script.txt:2: syntax error: unexpected byte 0x80\n"},
         {"object h a_name_that_is_far_too_long_here;\n",
-         "script.txt:1: name longer than 22 characters: 'a_name_that_is_far_too_long_here'\n"},
+         "script.txt:1: name longer than 22 characters: 'a_name_that_is_far_too_long_here'\n"
+         "script.txt:1: object has no command 'a_name_that_is_far_too_long_here' (tessary --commands lists them)\n"},
     };
-    for (const Row &row : rows) EXPECT_EQ(checkReport(parseScriptText(row.script)), row.report) << row.script;
+    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script))), row.report) << row.script;
+}
+
+// A name that holds no keyword of its statement's table stops the run where it is met:
+// --check finds it beforehand, wherever it stands.
+TEST(ScriptCheck, CommandNamesNoTableMatches) {
+    struct Row {
+        const char *script;
+        const char *report;
+    };
+    const Row rows[] = {
+        {"object h position (1, 2, 3);\nobject h setposition 1;\nlight l object b;\nx = status cCamPX;\n", ""},
+        {"x = 1;\nobject g positon (1, 2, 3);\n", "script.txt:2: object has no command 'positon' (did you mean 'position'?)\n"},
+        {"scene bogus;\n", "script.txt:1: scene has no command 'bogus' (tessary --commands lists them)\n"},
+        {"function f() {\n  if (x) shadow s activ;\n}\n", "script.txt:2: shadow has no command 'activ' (did you mean 'active'?)\n"},
+        {"l = new cLigth(-1);\nx = status cObjQX(0);\ndelete cLamp(l);\n",
+         "script.txt:1: new has no command 'cLigth' (did you mean 'cLight'?)\n"
+         "script.txt:2: status has no command 'cObjQX' (did you mean 'cObjPX'?)\n"
+         "script.txt:3: delete has no command 'cLamp' (tessary --commands lists them)\n"},
+        // Texture graphics ignore an unknown name; the sky box takes it as its faces' name.
+        {"texgfx t wobble;\nskybox (\"sky\");\n",
+         "script.txt:1: warning: texgfx has no command 'wobble' (tessary --commands lists them): it is ignored\n"},
+        // In line order, with the parse's own errors.
+        {"x = ;\nscene fogcolr (1, 2, 3);\ny = ;\n",
+         "script.txt:1: syntax error\nscript.txt:2: scene has no command 'fogcolr' (did you mean 'fogcolor'?)\n"
+         "script.txt:3: syntax error\n"},
+    };
+    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script))), row.report) << row.script;
 }
 
 // A data folder without a script to check is no script with errors: its own status, and why.
