@@ -51,6 +51,11 @@ bool isDataFile(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+bool dataFileExists(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
 FILE *openDataFile(const std::string &path, size_t limit) {
     size_t size = 0;
     const int fd = openRegular(path, limit, size);
@@ -131,6 +136,9 @@ struct Gathering {
 };
 thread_local Gathering gathering;
 
+// The name a gathered problem goes by: the file's name, without its folder.
+std::string fileName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
 }  // namespace
 
 void reportFileProblem(const std::string &path, const std::string &what) {
@@ -139,7 +147,12 @@ void reportFileProblem(const std::string &path, const std::string &what) {
         return;
     }
     if (!gathering.problems.empty()) gathering.problems += "; ";
-    gathering.problems += path.substr(path.rfind('/') + 1) + ": " + what;
+    gathering.problems += fileName(path) + ": " + what;
+}
+
+void reportFileFailure(const std::string &path, const std::string &what) {
+    if (gathering.on && gathering.problems.find(fileName(path) + ": ") != std::string::npos) return;
+    reportFileProblem(path, what);
 }
 
 void gatherFileProblems() { gathering = {true, {}}; }

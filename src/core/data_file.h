@@ -24,6 +24,9 @@ constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
 
 // True when path names a regular file (after links). Says nothing: for probes.
 bool isDataFile(const std::string &path);
+// True when path names an entry of any kind (after links): a reader refuses one that is no
+// regular file, and says why. Says nothing: for probes.
+bool dataFileExists(const std::string &path);
 
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
 // not a regular file, too large or cannot be opened (all but a missing file reported).
@@ -48,5 +51,8 @@ void reportFileProblem(const std::string &path, const std::string &what);
 void gatherFileProblems();
 // Stops gathering; what was gathered, joined by "; ", empty when nothing was.
 std::string takeFileProblems();
+// A reader's plain failure, reported as reportFileProblem does unless the file already had
+// a problem gathered, which says more precisely why.
+void reportFileFailure(const std::string &path, const std::string &what);
 
 }  // namespace tessary

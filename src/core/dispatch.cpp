@@ -16,6 +16,7 @@
 #include "core/fade.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
+#include "platform/platform.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/deform.h"
@@ -145,18 +146,31 @@ constexpr LoadProbe loadProbes[] = {
     {"fp", LoadAction::program},
 };
 
+bool hasVertices(const cObject &object) {
+    for (const MeshGroup &group : object.groups)
+        if (group.vertexCount > 0) return true;
+    return false;
+}
+
+// The first file of the probe order that exists decides what is made; one that is there but
+// gives nothing is reported (a reader that knows why has said so already).
 bool loadCommand(Engine &e, const char *name, int32_t &result) {
     for (const LoadProbe &probe : loadProbes) {
-        if (!isDataFile(dataFilePath(e, name, probe.keyword))) continue;
+        const std::string path = dataFilePath(e, name, probe.keyword);
+        if (!dataFileExists(path)) continue;
         switch (probe.action) {
         case LoadAction::mesh:
             result = loadObject(e, name);
+            if (result >= 0 && !hasVertices(*e.table.objects.at(result)))
+                reportFileFailure(path, "no mesh could be read from it");
             break;
         case LoadAction::texture:
             result = loadTexture(e, name, GL_REPEAT);
+            if (result == 0) reportFileFailure(path, "not a PNG or JPEG image the engine can read");
             break;
         case LoadAction::program:
             result = loadProgram(e, name);
+            if (result == -1) reportFileFailure(path, "no ARB program the driver runs");
             break;
         }
         return true;
@@ -391,6 +405,18 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
 }
 
 }  // namespace
+
+std::string missingLoadText(const std::string &name, const std::string &dataFolder) {
+    std::string tried;
+    for (const LoadProbe &probe : loadProbes) tried += (tried.empty() ? name : ", ") + "." + probe.keyword;
+    return "no file \"" + name + "\" (looked for " + tried + " in " + dataFolder + ")";
+}
+
+bool loadFileExists(const std::string &name, const std::string &dataFolder) {
+    for (const LoadProbe &probe : loadProbes)
+        if (dataFileExists(platform::resolvePath(dataFolder, name + "." + probe.keyword))) return true;
+    return false;
+}
 
 bool dispatch(Engine &e, uint8_t kind, const char *name, const float args[5], int32_t &result) {
     result = 0;

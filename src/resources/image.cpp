@@ -14,11 +14,12 @@ namespace tessary {
 
 namespace {
 
-// The png file of NAME, else its jpg file; empty when neither is a regular file.
+// The png file of NAME, else its jpg file; empty when neither exists.
 std::string imagePath(const Engine &engine, const std::string &name) {
     for (const char *extension : {"png", "jpg"}) {
         const std::string path = dataFilePath(engine, name, extension);
-        if (isDataFile(path)) return path;
+        // Any entry: one that is no regular file is refused when opened, and says why.
+        if (dataFileExists(path)) return path;
     }
     return {};
 }

@@ -122,12 +122,20 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
     while (CommandSlot *command = pendingCommand(session->ring)) {
         int32_t result = 0;
         const uint8_t kind = command->kind.load(std::memory_order_relaxed);
-        if (command->name[0] != '\0' && !dispatcher(engine, kind, command->name, command->args, result)) {
+        // The problems of the files a command reads are errors of its statement.
+        gatherFileProblems();
+        const bool recognised = command->name[0] == '\0' || dispatcher(engine, kind, command->name, command->args, result);
+        const std::string problems = takeFileProblems();
+        if (!recognised) {
             runner.running = false;
-            reportScriptError(command->line, unrecognizedCommandText(kind, command->name));
+            reportScriptError(command->line, kind == kindLoad ? missingLoadText(command->name, engine.dataFolder)
+                                                               : unrecognizedCommandText(kind, command->name));
             platform::postQuit();
             return;
         }
+        if (!problems.empty())
+            reportScriptError(command->line, kind == kindLoad ? "loading \"" + std::string(command->name) + "\": " + problems
+                                                               : problems);
         completeCommand(session->ring, result);
         if (engine.table.runner.instance.get() != &runner) return;
     }

@@ -2,6 +2,8 @@
 // syntax errors, commands through the ring to the real dispatcher, and the exit statement.
 // The runs use the fixed-step clock, so a script's sleep lasts a fixed number of frames:
 // whether a run ended, and when, is decided by frames, not by the machine's speed.
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "core/clock.h"
@@ -68,4 +70,31 @@ TEST(Script, AnUnrecognisedCommandIsReportedAndEndsTheRun) {
     const ProgramRun run = runScript(data, "scene bogus;\nsleep 100;\nprint \"after\";\n");
     EXPECT_EQ(run.status, exitScriptError);
     EXPECT_EQ(run.output, "tessary: script.txt:1: scene has no command 'bogus' (tessary --commands lists them)\n");
+}
+
+// A load says which files it looked for when none is there, and why it made nothing of one
+// that is; the script goes on, and the run ends failed, also through exit.
+TEST(Script, LoadsSayWhatTheyCouldNotFindOrRead) {
+    TempFolder data;
+    ASSERT_EQ(mkfifo((data.path() + "pipe.png").c_str(), 0600), 0);
+    data.write("garbage.png", "not an image at all");
+    data.write("empty.obj", "# no faces\n");
+    const ProgramRun run = runScript(data,
+                                     "a = load(\"pipe\");\n"
+                                     "b = load(\"garbage\");\n"
+                                     "c = load(\"empty\");\n"
+                                     "print a + b;\n"
+                                     "exit;\n");
+    EXPECT_EQ(run.status, exitScriptError);
+    EXPECT_EQ(run.output,
+              "tessary: script.txt:1: loading \"pipe\": pipe.png: not a regular file, not read\n"
+              "tessary: script.txt:2: loading \"garbage\": garbage.png: not a PNG or JPEG image the engine can read\n"
+              "tessary: script.txt:3: loading \"empty\": empty.obj: no mesh could be read from it\n"
+              "tessary: script print: 0.000000\n");
+
+    const ProgramRun missing = runScript(data, "x = 1;\ng = load(\"grond\");\nprint \"after\";\n");
+    EXPECT_EQ(missing.status, exitScriptError);
+    EXPECT_EQ(missing.output, "tessary: script.txt:2: no file \"grond\" (looked for grond.gfx, .3ds, .obj, .png, .jpg, "
+                              ".vp, .fp in " + data.path() + ")\n")
+        << "the script stops there";
 }

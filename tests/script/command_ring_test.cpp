@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/data_file.h"
 #include "core/dispatch.h"
 #include "script_helpers.h"
 #include "wait_until.h"
@@ -149,6 +150,25 @@ TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
     ASSERT_EQ(received.size(), 4u);
     EXPECT_EQ(received[0].name + received[1].name + received[2].name + received[3].name, "abcd");
     EXPECT_EQ(received[3].kind, 53);
+}
+
+// A dispatcher whose commands meet a refused file, as the data-file layer reports it.
+bool refuseAFile(Engine &, uint8_t, const char *name, const float *, int32_t &) {
+    if (std::string(name) == "refuses") reportFileProblem("/data/x.png", "not a regular file, not read");
+    return true;
+}
+
+TEST(CommandRing, TheFileProblemsOfACommandAreErrorsOfItsStatement) {
+    RunnerOnly setup;
+    setup.post("refuses", 1, 7);
+    setup.post("fine", 1, 8);
+    clearScriptFailure();
+    ::testing::internal::CaptureStderr();
+    drainCommands(*setup.runner, refuseAFile);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script.txt:7: x.png: not a regular file, not read\n");
+    EXPECT_TRUE(scriptFailed());
+    EXPECT_TRUE(setup.runner->running) << "the script goes on";
+    EXPECT_EQ(pendingCommand(setup.session->ring), nullptr) << "both commands ran";
 }
 
 TEST(CommandRing, AnUnrecognisedCommandStopsThePolling) {
