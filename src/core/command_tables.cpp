@@ -42,10 +42,10 @@ size_t editDistance(const std::string &a, const std::string &b) {
 
 }  // namespace
 
-bool matchesCommand(const std::string &statement, const std::string &name) {
+const char *matchedCommand(const std::string &statement, const std::string &name) {
     for (const CommandInfo &command : commandsOf(statement))
-        if (name.find(command.keyword) != std::string::npos) return true;
-    return false;
+        if (name.find(command.keyword) != std::string::npos) return command.keyword;
+    return nullptr;
 }
 
 std::string unmatchedCommandText(const std::string &statement, const std::string &name) {

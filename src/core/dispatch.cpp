@@ -28,6 +28,7 @@
 #include "effects/texgfx.h"
 #include "effects/water.h"
 #include "resources/font.h"
+#include "resources/image.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
 #include "resources/texture.h"
@@ -36,6 +37,7 @@
 #include "scene/object.h"
 #include "scene/object_commands.h"
 #include "scene/shadow.h"
+#include "script/tree.h"
 
 namespace tessary {
 
@@ -82,6 +84,13 @@ void attachObjectProgram(Engine &e, const float *a, bool fragment) {
     if (id != -1 && object) attachProgram(e, *object, fragment, id);
 }
 
+// "cubemap": the scene's cube map, from CUBEMAP_right ... CUBEMAP_front; missing faces are said.
+void loadSceneCubeMap(Engine &e, const float *) {
+    if (loadCubeMap(e, "CUBEMAP", true) != 0) return;
+    const std::string missing = missingFacesText("cube map", e.dataFolder, "CUBEMAP", cubeMapFaceSuffixes);
+    if (!missing.empty()) reportFileProblem(e.dataFolder + "CUBEMAP", missing);
+}
+
 constexpr SceneCommand sceneCommands[] = {
     {"start", 0, [](Engine &e, const float *) { e.running = true; }},
     {"stop", 0, [](Engine &e, const float *) { e.running = false; }},
@@ -115,7 +124,7 @@ constexpr SceneCommand sceneCommands[] = {
     {"key_lf", 1, [](Engine &e, const float *a) { e.keys.keyLeft = truncateToInt(a[0]); }},
     {"key_up", 1, [](Engine &e, const float *a) { e.keys.keyUp = truncateToInt(a[0]); }},
     {"key_dn", 1, [](Engine &e, const float *a) { e.keys.keyDown = truncateToInt(a[0]); }},
-    {"cubemap", 0, [](Engine &e, const float *) { loadCubeMap(e, "CUBEMAP", true); }},
+    {"cubemap", 0, loadSceneCubeMap},
     {"shader", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
     {"vprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
     {"fprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, true); }},
@@ -405,6 +414,16 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
 }
 
 }  // namespace
+
+std::string unrecognizedText(const Engine &e, uint8_t kind, const char *name) {
+    if (kind == kindLoad) return missingLoadText(name, e.dataFolder);
+    const SceneStatement *statement = statementOfCommand(kind);
+    if (!statement) return std::string("unrecognized command '") + name + "'";
+    // A sky box name that is no command names its faces; without the top face it is refused.
+    const std::string faces = missingFacesText("sky box", e.dataFolder, name, skyboxFaceSuffixes);
+    if (kind == kindSkybox && !faces.empty()) return faces;
+    return unmatchedCommandText(statement->word, name);
+}
 
 std::string missingLoadText(const std::string &name, const std::string &dataFolder) {
     std::string tried;

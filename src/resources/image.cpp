@@ -7,6 +7,7 @@
 
 #include "core/data_file.h"
 #include "core/engine.h"
+#include "platform/platform.h"
 #include "resources/image_decode.h"
 #include "resources/texture.h"
 
@@ -42,6 +43,20 @@ void halveBlocks(const uint8_t *pixels, int width, int halfWidth, int halfHeight
 
 bool isPlainDataName(const std::string &name) {
     return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string missingFacesText(const char *what, const std::string &dataFolder, const std::string &name,
+                             const char *const (&suffixes)[6]) {
+    std::string missing;
+    for (const char *suffix : suffixes) {
+        const std::string face = name + suffix;
+        if (dataFileExists(platform::resolvePath(dataFolder, face + ".png")) ||
+            dataFileExists(platform::resolvePath(dataFolder, face + ".jpg")))
+            continue;
+        missing += (missing.empty() ? "" : ", ") + face;
+    }
+    if (missing.empty()) return missing;
+    return std::string(what) + " faces missing: " + missing + " (each a .png or .jpg in " + dataFolder + ")";
 }
 
 bool readImage(const Engine &engine, const std::string &name, Image &image) {

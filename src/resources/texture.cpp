@@ -45,12 +45,14 @@ struct CubeFace {
 };
 
 constexpr CubeFace cubeFaces[6] = {
-    {"_right", GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},  {"_left", GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
-    {"_top", GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},   {"_bottom", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
-    {"_back", GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},   {"_front", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[0], GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[1], GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[2], GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[3], GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[4], GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[5], GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
 };
 
-constexpr const char *skyboxSuffixes[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
 
 void makeCurrent(const Engine &engine) { platform::makeCurrent(engine.window, engine.glContext); }
 
@@ -292,7 +294,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
 
 int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces) {
     int16_t loaded[6];
-    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxSuffixes[k], GL_CLAMP_TO_EDGE);
+    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxFaceSuffixes[k], GL_CLAMP_TO_EDGE);
     if (faces) std::copy_n(loaded, 6, faces);
     return loaded[0];
 }

@@ -21,6 +21,8 @@ namespace tessary {
 extern int32_t scriptLine;
 // The byte of the last token the scanner rejected (TT_ERROR), 0..255.
 extern int32_t scriptRejectedByte;
+// The line where a block comment that runs to the end of the input opened; 0 when none did.
+extern int32_t scriptUnclosedComment;
 
 // Hands the scanner a new input, resets the line counter and every scanner state.
 void beginScriptInput(FILE *file);

@@ -30,6 +30,10 @@ ParseResult parseScript(FILE *file) {
     beginParse(result);
     beginScriptInput(file);
     result.status = scriptparse();
+    if (scriptUnclosedComment > 0)
+        result.messages.push_back({scriptUnclosedComment, "comment opened here is never closed: the rest of the script is ignored",
+                                   Severity::mistake});
+    finishParse();
     endScriptInput();
     endParse();
     return result;

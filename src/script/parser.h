@@ -14,19 +14,26 @@
 
 namespace tessary {
 
-// An error the parse found, in the order the errors were met; shown as "script.txt:LINE: what".
+// How much a finding weighs.
+enum class Severity : uint8_t {
+    error,    // the script does not run; --check fails
+    mistake,  // the script runs, as it always has, but not as meant; --check fails
+    warning,  // --check says it and does not fail (a file the script may yet make)
+};
+
+// What the parse or the check found, shown as "script.txt:LINE: what".
 struct ScriptMessage {
-    int32_t line = 0;      // the script line
-    std::string what;      // what went wrong ("syntax error", "wrong number of arguments ...")
-    bool warning = false;  // only --check says it, as a warning that does not fail the check
+    int32_t line = 0;                     // the script line
+    std::string what;                     // what went wrong ("syntax error", ...)
+    Severity severity = Severity::error;
 };
 
 struct ParseResult {
     std::unique_ptr<ScriptProgram> program;  // always present; root null when no program was built
     int32_t status = 0;         // the grammar's result: 0 accepted, 1 recovery gave up, 2 stack exhausted
-    int32_t errorCount = 0;     // syntax, stack, argument-count and name errors: 0 means runnable
+    int32_t errorCount = 0;     // messages that are errors (syntax, stack, argument count, names): 0 means runnable
     bool quitRequested = false; // a syntax error or stack exhaustion asks the frame loop to end
-    std::vector<ScriptMessage> messages;
+    std::vector<ScriptMessage> messages;  // in line order
 };
 
 // Parses the whole file. Line ends CR LF and lone CR read as one newline. Does not close it.

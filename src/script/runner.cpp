@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/clock.h"
-#include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
@@ -26,13 +25,6 @@ int runScriptThread(void *argument) {
     (*session)->runFlag.store(false);
     if ((*session)->ring.lockStep) clock::leaveLockStep();
     return 1;
-}
-
-// What an unrecognised command's message says: which statement has no such command.
-std::string unrecognizedCommandText(uint8_t kind, const char *name) {
-    const SceneStatement *statement = statementOfCommand(kind);
-    if (!statement) return std::string("unrecognized command '") + name + "'";
-    return unmatchedCommandText(statement->word, name);
 }
 
 }  // namespace
@@ -78,7 +70,8 @@ void startScript(Engine &engine) {
 }
 
 bool launchScript(ScriptRunner &runner, ParseResult parsed) {
-    for (const ScriptMessage &message : parsed.messages) reportScriptError(message.line, message.what);
+    for (const ScriptMessage &message : parsed.messages)
+        if (message.severity == Severity::error) reportScriptError(message.line, message.what);
     if (parsed.quitRequested) platform::postQuit();
     if (parsed.errorCount != 0) return false;
 
@@ -128,8 +121,8 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
         const std::string problems = takeFileProblems();
         if (!recognised) {
             runner.running = false;
-            reportScriptError(command->line, kind == kindLoad ? missingLoadText(command->name, engine.dataFolder)
-                                                               : unrecognizedCommandText(kind, command->name));
+            const std::string text = unrecognizedText(engine, kind, command->name);
+            reportScriptError(command->line, problems.empty() ? text : text + "; " + problems);
             platform::postQuit();
             return;
         }

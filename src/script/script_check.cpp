@@ -5,8 +5,10 @@
 
 #include "core/command_tables.h"
 #include "core/data_file.h"
+#include "core/dispatch.h"
 #include "core/exit_status.h"
 #include "platform/platform.h"
+#include "resources/image.h"
 #include "script/runner.h"
 #include "script/script_errors.h"
 
@@ -36,18 +38,38 @@ void checkCommandName(const ScriptNode &node, std::vector<ScriptMessage> &findin
     const SceneStatement *statement = statementOfNode(node.kind);
     if (!statement || node.kind == nodeLoad || node.kind == nodeSkyboxCommand) return;
     const char *name = node.symbol->name.get();
-    if (matchesCommand(statement->word, name)) return;
+    if (matchedCommand(statement->word, name)) return;
     if (node.kind == nodeTexgfxCommand)
-        findings.push_back({node.line, unmatchedCommandText(statement->word, name) + ": it is ignored", true});
+        findings.push_back({node.line, unmatchedCommandText(statement->word, name) + ": it is ignored", Severity::warning});
     else
-        findings.push_back({node.line, unmatchedCommandText(statement->word, name)});
+        findings.push_back({node.line, unmatchedCommandText(statement->word, name), Severity::mistake});
+}
+
+// The files a load, a sky box and the scene's cube map read: missing ones are warnings, as
+// the script may make them before they are read (the baker writes meshes and light maps).
+void checkFiles(const ScriptNode &node, const std::string &dataFolder, std::vector<ScriptMessage> &findings) {
+    if (!node.symbol) return;
+    const std::string name = node.symbol->name.get();
+    std::string missing;
+    if (node.kind == nodeLoad && !loadFileExists(name, dataFolder)) missing = missingLoadText(name, dataFolder);
+    if (node.kind == nodeSkyboxCommand && !matchedCommand("skybox", name))
+        missing = missingFacesText("sky box", dataFolder, name, skyboxFaceSuffixes);
+    const char *command = node.kind == nodeSceneCommand ? matchedCommand("scene", name) : nullptr;
+    if (command && std::string(command) == "cubemap")
+        missing = missingFacesText("cube map", dataFolder, "CUBEMAP", cubeMapFaceSuffixes);
+    if (!missing.empty()) findings.push_back({node.line, missing, Severity::warning});
 }
 
 }  // namespace
 
-std::vector<ScriptMessage> checkFindings(const ParseResult &parsed) {
+std::vector<ScriptMessage> checkFindings(const ParseResult &parsed, const std::string &dataFolder) {
     std::vector<ScriptMessage> findings = parsed.messages;
-    if (parsed.program->root) forEachNode(*parsed.program, [&](const ScriptNode &node) { checkCommandName(node, findings); });
+    if (parsed.program->root) {
+        forEachNode(*parsed.program, [&](const ScriptNode &node) {
+            checkCommandName(node, findings);
+            checkFiles(node, dataFolder, findings);
+        });
+    }
     std::stable_sort(findings.begin(), findings.end(),
                      [](const ScriptMessage &a, const ScriptMessage &b) { return a.line < b.line; });
     return findings;
@@ -56,7 +78,7 @@ std::vector<ScriptMessage> checkFindings(const ParseResult &parsed) {
 std::string checkReport(const std::vector<ScriptMessage> &findings) {
     std::string report;
     for (const ScriptMessage &finding : findings)
-        report += scriptErrorText(finding.line, (finding.warning ? "warning: " : "") + finding.what) + "\n";
+        report += scriptErrorText(finding.line, (finding.severity == Severity::warning ? "warning: " : "") + finding.what) + "\n";
     return report;
 }
 
@@ -72,9 +94,10 @@ int checkScript(const std::string &dataFolder, FILE *out) {
     if (!file) return exitNoScript;
     const ParseResult parsed = parseScript(file);
     std::fclose(file);
-    const std::vector<ScriptMessage> findings = checkFindings(parsed);
+    const std::vector<ScriptMessage> findings = checkFindings(parsed, dataFolder);
     std::fputs(checkReport(findings).c_str(), out);
-    const bool failed = std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return !f.warning; });
+    const bool failed =
+        std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return f.severity != Severity::warning; });
     return failed ? exitScriptError : exitSuccess;
 }
 

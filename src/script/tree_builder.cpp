@@ -2,6 +2,7 @@
 // reports. Main thread, during a parse. Everything built goes into the parse's program.
 #include "script/tree_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -20,13 +21,14 @@ struct ParseState {
     ScriptSymbol *currentFunction = nullptr;  // the definition being read, or none
     int64_t arrayElements = 0;                 // elements of every array declared so far
     int32_t ruleLine = 1;                      // first line of the rule being reduced
+    std::vector<ScriptNode *> laterCalls;      // calls of names that were no function yet
 };
 ParseState state;
 
-// A script error found while parsing: counted, so the script does not run.
-void addMessage(int32_t line, const std::string &what) {
-    state.result->errorCount += 1;
-    state.result->messages.push_back({line, what});
+// A finding of the parse; an error is counted, so the script does not run.
+void addMessage(int32_t line, const std::string &what, Severity severity = Severity::error) {
+    if (severity == Severity::error) state.result->errorCount += 1;
+    state.result->messages.push_back({line, what, severity});
 }
 
 // The errors other than syntax errors, at the line where the rule that met them begins.
@@ -55,6 +57,26 @@ bool assignsItself(int32_t kind) {
 
 bool assignsThrough(const ScriptNode *child) { return child && child->assigns; }
 
+// A call's argument count against its function's parameters.
+void checkArgumentCount(const ScriptNode &call) {
+    const int32_t found = countArguments(call.child1);
+    const auto expected = static_cast<int32_t>(call.symbol->parameters.size());
+    if (found == expected) return;
+    addMessage(call.line, "wrong number of arguments in call to '" + std::string(call.symbol->name.get()) + "' (" +
+                              std::to_string(found) + " instead of " + std::to_string(expected) + ")");
+}
+
+// A call of a name that no definition made a function. With arguments it is an error, as
+// the count cannot match; without, it yields 0 and the script runs, but --check says so.
+void reportUndefinedCall(const ScriptNode &call) {
+    const ScriptSymbol &name = *call.symbol;
+    std::string what = "call of undefined function '" + std::string(name.name.get()) + "'";
+    const auto global = state.program->symbolIndex.find({nullptr, name.name.get()});
+    if (name.scope && global != state.program->symbolIndex.end() && global->second->kind == symbolFunction)
+        what += " (a function's body sees only its own parameters and variables)";
+    addMessage(call.line, what, countArguments(call.child1) > 0 ? Severity::error : Severity::mistake);
+}
+
 // A byte the scanner rejected, as a reader can see it: the character when it is printable.
 std::string describeByte(int byte) {
     char text[40];
@@ -68,7 +90,19 @@ std::string describeByte(int byte) {
 }  // namespace
 
 void beginParse(ParseResult &result) {
-    state = ParseState{&result, result.program.get()};
+    state = ParseState{};
+    state.result = &result;
+    state.program = result.program.get();
+}
+
+void finishParse() {
+    for (const ScriptNode *call : state.laterCalls) {
+        if (call->symbol->kind == symbolFunction) checkArgumentCount(*call);
+        else reportUndefinedCall(*call);
+    }
+    std::vector<ScriptMessage> &messages = state.result->messages;
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ScriptMessage &a, const ScriptMessage &b) { return a.line < b.line; });
 }
 
 void endParse() { state = ParseState{}; }
@@ -123,13 +157,11 @@ ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1, Scr
 }
 
 ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments) {
-    const int32_t found = countArguments(arguments);
-    const auto expected = static_cast<int32_t>(function->parameters.size());
-    if (found != expected) {
-        reportError("wrong number of arguments in call to '" + std::string(function->name.get()) + "' (" +
-                    std::to_string(found) + " instead of " + std::to_string(expected) + ")");
-    }
-    return makeSymbolNode(nodeCall, function, arguments);
+    ScriptNode *call = makeSymbolNode(nodeCall, function, arguments);
+    // A function defined further on is checked once the whole script is read.
+    if (function->kind == symbolFunction) checkArgumentCount(*call);
+    else state.laterCalls.push_back(call);
+    return call;
 }
 
 ScriptNode *declareArray(ScriptSymbol *array, float count) {

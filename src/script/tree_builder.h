@@ -11,6 +11,9 @@ namespace tessary {
 
 // Starts a parse into result (its program must exist); endParse forgets it.
 void beginParse(ParseResult &result);
+// After the grammar is done: checks the calls of functions defined further on, and puts the
+// messages in line order.
+void finishParse();
 void endParse();
 
 // The first line of the rule about to be reduced: the nodes its action makes begin there.
@@ -35,7 +38,8 @@ ScriptNode *makeCommand(NodeKind kind, ScriptSymbol *name, ScriptNode *a = nullp
 // A name between double quotes used as a file, class or image name.
 ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1 = nullptr,
                       ScriptNode *child2 = nullptr);
-// A call: checks the argument count against the function's parameters.
+// A call: checks the argument count against the function's parameters, now or, for a name
+// that is no function yet, when the parse finishes.
 ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments);
 // 'array name[count];': allocates the storage now. Returns an empty node.
 ScriptNode *declareArray(ScriptSymbol *array, float count);

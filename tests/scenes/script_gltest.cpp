@@ -98,3 +98,36 @@ TEST(Script, LoadsSayWhatTheyCouldNotFindOrRead) {
                               ".vp, .fp in " + data.path() + ")\n")
         << "the script stops there";
 }
+
+// Image sets the engine reads face by face say which faces are missing: the scene's cube map
+// and a sky box at their statement, the cube map that a texgfx render into a cube needs when
+// it first renders.
+TEST(Script, MissingFacesAreSaid) {
+    TempFolder data;
+    data.write("ball.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
+    for (const char *face : {"ball_CUBEMAP_right", "ball_CUBEMAP_front", "sky_top", "sky_left"})
+        data.write(face + std::string(".png"), "not an image");
+    const std::string in = " (each a .png or .jpg in " + data.path() + ")";
+    const ProgramRun run = runScript(data,
+                                     "b = load(\"ball\");\n"
+                                     "object b position (0, 0, 20);\n"
+                                     "object b active 1;\n"
+                                     "t = new cTexgfx(b);\n"
+                                     "texgfx t target 999;\n"
+                                     "texgfx t reflect (10, 0, -1);\n"
+                                     "texgfx t active 1;\n"
+                                     "scene cubemap;\n"
+                                     "new cSkybox;\n"
+                                     "sleep 100;\n"
+                                     "skybox (\"sky\");\n"
+                                     "x = status cSkybox;\n"
+                                     "print \"after\";\n");
+    EXPECT_EQ(run.status, exitScriptError);
+    EXPECT_EQ(run.output,
+              "tessary: script.txt:8: CUBEMAP: cube map faces missing: CUBEMAP_right, CUBEMAP_left, CUBEMAP_top, "
+              "CUBEMAP_bottom, CUBEMAP_back, CUBEMAP_front" + in + "\n"
+              "tessary: " + data.path() + "ball_CUBEMAP: cube map faces missing: ball_CUBEMAP_left, ball_CUBEMAP_top, "
+              "ball_CUBEMAP_bottom, ball_CUBEMAP_back" + in + "; a texgfx target 999 renders into it, or into the scene's cube map\n"
+              "tessary: script.txt:11: sky box faces missing: sky_bottom, sky_right, sky_back, sky_front" + in + "\n")
+        << "the sky box without faces stops the script";
+}

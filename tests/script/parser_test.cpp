@@ -278,17 +278,19 @@ TEST(Parser, ArgumentCountIsChecked) {
     struct Case {
         const char *text;
         const char *messages;
+        int errors;  // a call without arguments of a name that is no function yields 0: it runs
     };
     const Case cases[] = {
-        {"f(1, 2);", "script.txt:1: wrong number of arguments in call to 'f' (2 instead of 0)"},
-        {"function f(a, b) { }\nx = f(1);", "script.txt:2: wrong number of arguments in call to 'f' (1 instead of 2)"},
-        {"function f(a) { g(1); }", "script.txt:1: wrong number of arguments in call to 'g' (1 instead of 0)"},
-        {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", ""},
+        {"f(1, 2);", "script.txt:1: call of undefined function 'f'", 1},
+        {"function f(a, b) { }\nx = f(1);", "script.txt:2: wrong number of arguments in call to 'f' (1 instead of 2)", 1},
+        {"function f(a) { g(1); }", "script.txt:1: call of undefined function 'g'", 1},
+        {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", "script.txt:2: call of undefined function 'g'", 0},
+        {"x = f(1, 2);\nfunction f(a, b) { }", "", 0},
     };
     for (const Case &c : cases) {
         const ParseResult result = parseScriptText(c.text);
         EXPECT_EQ(messages(result), c.messages) << c.text;
-        EXPECT_EQ(result.errorCount, c.messages[0] ? 1 : 0);
+        EXPECT_EQ(result.errorCount, c.errors) << c.text;
         EXPECT_FALSE(result.quitRequested) << "a wrong count is no syntax error";
     }
 }

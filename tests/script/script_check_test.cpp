@@ -28,7 +28,7 @@ TEST(ScriptCheck, EveryErrorWithItsLine) {
          "script.txt:1: name longer than 22 characters: 'a_name_that_is_far_too_long_here'\n"
          "script.txt:1: object has no command 'a_name_that_is_far_too_long_here' (tessary --commands lists them)\n"},
     };
-    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script))), row.report) << row.script;
+    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script), "/nowhere/")), row.report) << row.script;
 }
 
 // A name that holds no keyword of its statement's table stops the run where it is met:
@@ -48,14 +48,14 @@ TEST(ScriptCheck, CommandNamesNoTableMatches) {
          "script.txt:2: status has no command 'cObjQX' (did you mean 'cObjPX'?)\n"
          "script.txt:3: delete has no command 'cLamp' (tessary --commands lists them)\n"},
         // Texture graphics ignore an unknown name; the sky box takes it as its faces' name.
-        {"texgfx t wobble;\nskybox (\"sky\");\n",
+        {"texgfx t wobble;\nskybox size 10;\n",
          "script.txt:1: warning: texgfx has no command 'wobble' (tessary --commands lists them): it is ignored\n"},
         // In line order, with the parse's own errors.
         {"x = ;\nscene fogcolr (1, 2, 3);\ny = ;\n",
          "script.txt:1: syntax error\nscript.txt:2: scene has no command 'fogcolr' (did you mean 'fogcolor'?)\n"
          "script.txt:3: syntax error\n"},
     };
-    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script))), row.report) << row.script;
+    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script), "/nowhere/")), row.report) << row.script;
 }
 
 // A data folder without a script to check is no script with errors: its own status, and why.
@@ -85,4 +85,55 @@ TEST(ScriptCheck, AMissingOrRefusedScriptHasItsOwnStatus) {
         std::fclose(out);
         EXPECT_EQ(report, row.report) << row.folder;
     }
+}
+
+// What the parse lets through but a run would trip over: a comment that swallows the rest of
+// the script and calls of functions that no definition makes.
+TEST(ScriptCheck, UnclosedCommentsAndUndefinedFunctions) {
+    struct Row {
+        const char *script;
+        const char *report;
+    };
+    const Row rows[] = {
+        {"x = 1;\n/* a comment\n*/\ny = 2; /**/\n", ""},
+        {"x = 1;\n/* a comment\nthat is never closed\ny = 2;\n",
+         "script.txt:2: comment opened here is never closed: the rest of the script is ignored\n"},
+        {"x = f();\ny = g(1, 2);\n",
+         "script.txt:1: call of undefined function 'f'\nscript.txt:2: call of undefined function 'g'\n"},
+        // Defined further on: checked against the definition once the script is read.
+        {"x = f(1, 2);\nfunction f(a, b) { return a + b; }\n", ""},
+        {"x = f(1);\nfunction f(a, b) { return a + b; }\n",
+         "script.txt:1: wrong number of arguments in call to 'f' (1 instead of 2)\n"},
+        {"function g() { }\nfunction f() {\n  g();\n}\n",
+         "script.txt:3: call of undefined function 'g' (a function's body sees only its own parameters and variables)\n"},
+    };
+    for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script), "/nowhere/")), row.report) << row.script;
+    // Only a call with arguments keeps the script from running: one without yields 0.
+    EXPECT_EQ(parseScriptText("x = f();\n").errorCount, 0);
+    EXPECT_EQ(parseScriptText("x = f(1);\n").errorCount, 1);
+    EXPECT_EQ(parseScriptText("x = 1;\n/* open\n").errorCount, 0);
+}
+
+// Files the script names but the data folder lacks are warnings: the script may make them.
+TEST(ScriptCheck, MissingFilesAreWarnings) {
+    TempFolder data;
+    data.write("house.obj", "v 0 0 0\n");
+    for (const char *face : {"sky_top", "sky_bottom", "sky_left", "sky_right", "sky_back"}) data.write(face + std::string(".png"), "");
+    data.write("CUBEMAP_right.jpg", "");
+    const std::string script =
+        "h = load(\"house\");\n"
+        "g = load(\"grond\");\n"
+        "skybox (\"sky\");\n"
+        "skybox size 100;\n"
+        "scene cubemap;\n";
+    const std::string folder = data.path();
+    EXPECT_EQ(checkReport(checkFindings(parseScriptText(script), folder)),
+              "script.txt:2: warning: no file \"grond\" (looked for grond.gfx, .3ds, .obj, .png, .jpg, .vp, .fp in " + folder + ")\n"
+              "script.txt:3: warning: sky box faces missing: sky_front (each a .png or .jpg in " + folder + ")\n"
+              "script.txt:5: warning: cube map faces missing: CUBEMAP_left, CUBEMAP_top, CUBEMAP_bottom, CUBEMAP_back, "
+              "CUBEMAP_front (each a .png or .jpg in " + folder + ")\n");
+    data.write("script.txt", script);
+    FILE *out = std::tmpfile();
+    EXPECT_EQ(checkScript(folder, out), exitSuccess) << "warnings do not fail the check";
+    std::fclose(out);
 }
