@@ -11,9 +11,9 @@
 }
 
 %code {
+#include "script/lexer.h"
 #include "script/tree_builder.h"
 
-int scriptlex();
 void scripterror(const char *message);
 
 using namespace tessary;
@@ -31,7 +31,10 @@ using namespace tessary;
 
 %define api.prefix {script}
 %locations
-%token-table
+/* Syntax errors say what was found and what could have come instead: the tokens the state
+   the error is met in takes, which after a default reduction are those that end the
+   expression rather than every operator that could go on with it. */
+%define parse.error custom
 /* The dangling else: shifting the else gives it to the nearest open if. */
 %expect 1
 
@@ -392,7 +395,30 @@ keyword
 
 %%
 
+/* A syntax error: the look-ahead token (with its text when it is a name or a number) and
+   the tokens the grammar would have taken there, as token codes, to the tree builder. */
+static int yyreport_syntax_error(const yypcontext_t *context) {
+    SyntaxError error;
+    error.line = yypcontext_location(context)->first_line;
+    error.previousLine = scriptPreviousTokenLine;
+    const yysymbol_kind_t found = yypcontext_token(context);
+    yysymbol_kind_t expected[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+    /* Symbol kinds back to token codes: 0 is the end of the input, codes start at 258. */
+    for (int code = 0; code <= UMINUS; code = code == 0 ? TT_ERROR : code + 1) {
+        const yysymbol_kind_t kind = YYTRANSLATE(code);
+        if (kind == found) error.found = code;
+        for (int i = 0; i < count; ++i)
+            if (expected[i] == kind) error.expected.push_back(code);
+    }
+    if (error.found == T_ID) error.foundText = scriptlval.text;
+    if (error.found == T_NUM) error.foundNumber = scriptlval.number;
+    if (error.found == TT_ERROR) error.rejectedByte = scriptRejectedByte;
+    reportSyntaxError(error);
+    return 0;
+}
+
 /* The grammar's own name of a token code, for diagnostics and tests. */
 const char *scriptTokenName(int code) {
-    return yytname[YYTRANSLATE(code)];
+    return yysymbol_name(YYTRANSLATE(code));
 }

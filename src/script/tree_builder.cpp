@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "grammar.hpp"
 #include "script/lexer.h"
 
 namespace tessary {
@@ -85,6 +86,47 @@ std::string describeByte(int byte) {
     else
         std::snprintf(text, sizeof text, "unexpected byte 0x%02X", byte);
     return text;
+}
+
+// A syntax error lists what could have come instead only when that is a short list.
+constexpr size_t maxExpectedTokens = 4;
+
+// A token that could have come, as a message names it: by its spelling, or by what it is.
+std::string describeExpected(int code) {
+    if (code == 0) return "the end of the script";
+    if (code == T_ID) return "a name";
+    if (code == T_NUM) return "a number";
+    const char *spelling = scriptTokenSpelling(code);
+    return spelling ? "'" + std::string(spelling) + "'" : "token " + std::to_string(code);
+}
+
+// The token that came instead: a name or a number by its text.
+std::string describeFound(const SyntaxError &error) {
+    if (error.found == 0) return "end of the script";
+    if (error.found == T_ID && error.foundText) return "'" + std::string(error.foundText) + "'";
+    if (error.found == T_NUM) {
+        char value[32];
+        std::snprintf(value, sizeof value, "'%g'", static_cast<double>(error.foundNumber));
+        return value;
+    }
+    return describeExpected(error.found);
+}
+
+// The tokens an expression can start with: where all could come, "an expression" could.
+constexpr int expressionStarts[] = {T_ID,    T_NUM,  T_OPENPAR, T_SUB,  T_ADD,  T_NOT,    T_INCREMENT,
+                                    T_DECREMENT, T_INT, T_SIN, T_COS, T_TAN, T_ASIN, T_ACOS, T_ATAN,
+                                    T_SQRT,  T_RANDOM, T_TIME, T_LOAD, T_NEW, T_DELETE, T_STATUS};
+
+// What could have come, as a message lists it: a whole set of expression starts as one.
+std::vector<std::string> describeExpectedTokens(const std::vector<int> &expected) {
+    const auto has = [&](int code) { return std::find(expected.begin(), expected.end(), code) != expected.end(); };
+    const bool expression = std::all_of(std::begin(expressionStarts), std::end(expressionStarts), has);
+    std::vector<std::string> names;
+    if (expression) names.push_back("an expression");
+    for (int code : expected)
+        if (!expression || std::find(std::begin(expressionStarts), std::end(expressionStarts), code) == std::end(expressionStarts))
+            names.push_back(describeExpected(code));
+    return names;
 }
 
 }  // namespace
@@ -221,10 +263,33 @@ ScriptSymbol *resolveKeyword(const char *text) {
     return resolveIdentifier(copy);
 }
 
-void reportSyntaxError(const char *message, int rejectedByte) {
-    std::string what = message;
-    if (rejectedByte >= 0) what += ": " + describeByte(rejectedByte);
-    addMessage(scriptLine, what);
+void reportSyntaxError(const SyntaxError &error) {
+    const auto &expected = error.expected;
+    const auto has = [&](int code) { return std::find(expected.begin(), expected.end(), code) != expected.end(); };
+    // Where a statement may start, an empty statement ';' may too: no sign of a missing one.
+    const bool semicolonMissing = has(T_ENDSTMT) && !has(T_IF) && (error.found == 0 || error.line > error.previousLine);
+    int32_t line = error.found == 0 ? error.previousLine : error.line;
+    std::string what = "syntax error: ";
+    if (error.found == TT_ERROR) {
+        what += describeByte(error.rejectedByte);
+    } else if (semicolonMissing) {
+        // The statement before ends without its ';': say so where it ends.
+        what += "missing ';' at the end of the line";
+        line = error.previousLine;
+    } else if (error.found == 0 && has(T_ENDCS)) {
+        what += "missing '}' at the end of the script";
+    } else {
+        what += "unexpected " + describeFound(error);
+        const std::vector<std::string> names = describeExpectedTokens(expected);
+        for (size_t i = 0; i < names.size() && names.size() <= maxExpectedTokens; ++i)
+            what += (i == 0 ? ", expected " : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    addMessage(line, what);
+    state.result->quitRequested = true;
+}
+
+void reportParseFailure(const char *message) {
+    addMessage(scriptLine, message);
     state.result->quitRequested = true;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "script/parser.h"
 #include "script/tree.h"
@@ -55,8 +56,20 @@ ScriptSymbol *resolveIdentifier(char *text);
 // the same text.
 ScriptSymbol *resolveKeyword(const char *text);
 
-// The grammar's error report ("syntax error", "memory exhausted"). rejectedByte: the byte of
-// the token the error was met on when the scanner rejected it, else -1.
-void reportSyntaxError(const char *message, int rejectedByte);
+// A token the grammar could not take, and what it could have taken there.
+struct SyntaxError {
+    int found = 0;                  // token code of the look-ahead (0: the end of the input)
+    const char *foundText = nullptr;  // a name's text
+    float foundNumber = 0;          // a number's value
+    int rejectedByte = -1;          // the byte of a token the scanner rejected (TT_ERROR)
+    int32_t line = 1;               // where the look-ahead token is
+    int32_t previousLine = 1;       // where the token before it is
+    std::vector<int> expected;      // token codes the grammar would have taken
+};
+// Reports a syntax error: what was found and, when few, what was expected; a missing ';' at
+// the end of a line at that line.
+void reportSyntaxError(const SyntaxError &error);
+// The grammar's other errors ("memory exhausted"), at the line the scanner has reached.
+void reportParseFailure(const char *message);
 
 }  // namespace tessary

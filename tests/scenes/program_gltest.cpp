@@ -33,7 +33,7 @@ TEST(Program, ScriptErrorsMakeTheExitStatusOne) {
     };
     const Row rows[] = {
         {"x = 1;\nscene stop;\n", exitSuccess, ""},
-        {"x = 1;\ny = ;\n", exitScriptError, "tessary: script.txt:2: syntax error\n"},
+        {"x = 1;\ny = ;\n", exitScriptError, "tessary: script.txt:2: syntax error: unexpected ';', expected an expression\n"},
         // A wrong argument count is reported and nothing runs; the frames go on.
         {"function f(a) { }\nf();\n", exitScriptError,
          "tessary: script.txt:2: wrong number of arguments in call to 'f' (0 instead of 1)\n"},

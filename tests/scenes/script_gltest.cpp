@@ -48,7 +48,7 @@ TEST_F(EngineTest, ASyntaxErrorReportsItsLineAndTheQuitRequestEndsTheRun) {
     data.write("script.txt", "print 1;\n/* a comment\nover two lines */\ny = ;\nz = 2;\n");
     ::testing::internal::CaptureStderr();
     startEngine();
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script.txt:4: syntax error\n")
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script.txt:4: syntax error: unexpected ';', expected an expression\n")
         << "the script does not run";
     EXPECT_EQ(e->table.runner.instance, nullptr);
     runFrames(300);

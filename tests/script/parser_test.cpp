@@ -240,14 +240,29 @@ TEST(Parser, SyntaxErrorsReportTheLine) {
         const char *messages;
     };
     const Case cases[] = {
-        {"x = 1;\ny = ;\n", "script.txt:2: syntax error"},
-        {"/* one\ntwo\nthree */ x = ;", "script.txt:3: syntax error"},
-        {"// one\r\n// two\r\nx = ;", "script.txt:3: syntax error"},
-        {"x = 1\ny = 2;", "script.txt:2: syntax error"},
-        {"x = = = = 1;", "script.txt:1: syntax error"},
-        {"x = ;\ny = 1;\nz = ;", "script.txt:1: syntax error | script.txt:3: syntax error"},
+        {"x = 1;\ny = ;\n", "script.txt:2: syntax error: unexpected ';', expected an expression"},
+        {"/* one\ntwo\nthree */ x = ;", "script.txt:3: syntax error: unexpected ';', expected an expression"},
+        {"// one\r\n// two\r\nx = ;", "script.txt:3: syntax error: unexpected ';', expected an expression"},
+        {"x = = = = 1;", "script.txt:1: syntax error: unexpected '=', expected an expression"},
+        {"x = ;\ny = 1;\nz = ;",
+         "script.txt:1: syntax error: unexpected ';', expected an expression | "
+         "script.txt:3: syntax error: unexpected ';', expected an expression"},
         {"x = #;", "script.txt:1: syntax error: unexpected character '#'"},
-        {"x = (1", "script.txt:1: syntax error"},
+        {"x = (1", "script.txt:1: syntax error: unexpected end of the script, expected ')', '&&' or '||'"},
+        // A statement that ends without its ';' is reported where it ends.
+        {"x = 1\ny = 2;", "script.txt:1: syntax error: missing ';' at the end of the line"},
+        {"scene stop\n\nscene start;", "script.txt:1: syntax error: missing ';' at the end of the line"},
+        {"x = 1;\ny = 2", "script.txt:2: syntax error: missing ';' at the end of the line"},
+        // What could have come, when that is short.
+        {"if x) y;", "script.txt:1: syntax error: unexpected 'x', expected '('"},
+        {"array a[n];", "script.txt:1: syntax error: unexpected 'n', expected a number"},
+        {"light l position (1, 2);", "script.txt:1: syntax error: unexpected ')', expected ',', '&&' or '||'"},
+        {"h = load(house);", "script.txt:1: syntax error: unexpected 'house', expected '\"'"},
+        {"print \"two words\";", "script.txt:1: syntax error: unexpected 'words', expected '\"'"},
+        {"while (1) {\n  x = 2;\n\n", "script.txt:2: syntax error: missing '}' at the end of the script"},
+        {"x = 1 2;", "script.txt:1: syntax error: unexpected '2', expected ';', '&&' or '||'"},
+        {"x = sin 3;", "script.txt:1: syntax error: unexpected '3', expected '('"},
+        {"if (a) { b; } else else c;", "script.txt:1: syntax error: unexpected 'else'"},
     };
     for (const Case &c : cases) {
         const ParseResult result = parseScriptText(c.text);
@@ -309,5 +324,5 @@ TEST(Parser, ReparsesFromAFreshState) {
     const ParseResult result = parseScriptText("\nx = y;");
     ASSERT_EQ(result.errorCount, 0);
     EXPECT_EQ(globalSymbol(*result.program, "y")->scope, nullptr);
-    EXPECT_EQ(messages(parseScriptText("\n\nx = ;")), "script.txt:3: syntax error");
+    EXPECT_EQ(messages(parseScriptText("\n\nx = ;")), "script.txt:3: syntax error: unexpected ';', expected an expression");
 }

@@ -20,7 +20,7 @@ TEST(ScriptCheck, EveryErrorWithItsLine) {
     const Row rows[] = {
         {"x = 1;\nprint x;\n", ""},
         {"x = ;\n\n\n\n\n\n\n\n\n\ny = 2;\nfunction f(a) { }\nf(1, 2);\n",
-         "script.txt:1: syntax error\n"
+         "script.txt:1: syntax error: unexpected ';', expected an expression\n"
          "script.txt:13: wrong number of arguments in call to 'f' (2 instead of 1)\n"},
         {"x = 1;\n\ny = 2 # 3;\n", "script.txt:3: syntax error: unexpected character '#'\n"},
         {"a = 1;\nb = \x80;\n", "script.txt:2: syntax error: unexpected byte 0x80\n"},
@@ -52,8 +52,8 @@ TEST(ScriptCheck, CommandNamesNoTableMatches) {
          "script.txt:1: warning: texgfx has no command 'wobble' (tessary --commands lists them): it is ignored\n"},
         // In line order, with the parse's own errors.
         {"x = ;\nscene fogcolr (1, 2, 3);\ny = ;\n",
-         "script.txt:1: syntax error\nscript.txt:2: scene has no command 'fogcolr' (did you mean 'fogcolor'?)\n"
-         "script.txt:3: syntax error\n"},
+         "script.txt:1: syntax error: unexpected ';', expected an expression\nscript.txt:2: scene has no command 'fogcolr' (did you mean 'fogcolor'?)\n"
+         "script.txt:3: syntax error: unexpected ';', expected an expression\n"},
     };
     for (const Row &row : rows) EXPECT_EQ(checkReport(checkFindings(parseScriptText(row.script), "/nowhere/")), row.report) << row.script;
 }
@@ -70,7 +70,7 @@ TEST(ScriptCheck, AMissingOrRefusedScriptHasItsOwnStatus) {
     };
     const Row rows[] = {
         {good.path(), "", exitSuccess},
-        {bad.path(), "script.txt:1: syntax error\n", exitScriptError},
+        {bad.path(), "script.txt:1: syntax error: unexpected ';', expected an expression\n", exitScriptError},
         {empty.path(), "tessary: no script.txt in " + empty.path() + "\n", exitNoScript},
         {empty.path() + "missing/", "tessary: no data folder " + empty.path() + "missing/\n", exitNoScript},
         {refused.path(), "tessary: " + refused.path() + "script.txt: not a regular file, not read\n", exitNoScript},
