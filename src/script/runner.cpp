@@ -75,8 +75,13 @@ bool launchScript(ScriptRunner &runner, ParseResult parsed) {
     if (parsed.quitRequested) platform::postQuit();
     if (parsed.errorCount != 0) return false;
 
+    ScriptCode code = compileScript(*parsed.program);
+    if (!code.error.empty()) {
+        reportScriptError(code.errorLine, code.error);
+        return false;
+    }
     auto session = std::make_shared<ScriptSession>();
-    session->code = compileScript(*parsed.program);
+    session->code = std::move(code);
     session->program = std::move(parsed.program);
     // Under the fixed step a fixed seed, so that a recorded scene is the same on every run.
     session->randomSeed = startupRandomSeed(clock::fixedStep(), std::time(nullptr));

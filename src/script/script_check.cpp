@@ -9,6 +9,7 @@
 #include "core/exit_status.h"
 #include "platform/platform.h"
 #include "resources/image.h"
+#include "script/compiler.h"
 #include "script/runner.h"
 #include "script/script_errors.h"
 
@@ -62,8 +63,12 @@ void checkFiles(const ScriptNode &node, const std::string &dataFolder, std::vect
 
 }  // namespace
 
-std::vector<ScriptMessage> checkFindings(const ParseResult &parsed, const std::string &dataFolder) {
+std::vector<ScriptMessage> checkFindings(ParseResult parsed, const std::string &dataFolder) {
     std::vector<ScriptMessage> findings = parsed.messages;
+    if (parsed.errorCount == 0) {
+        const ScriptCode code = compileScript(*parsed.program);
+        if (!code.error.empty()) findings.push_back({code.errorLine, code.error});
+    }
     if (parsed.program->root) {
         forEachNode(*parsed.program, [&](const ScriptNode &node) {
             checkCommandName(node, findings);
@@ -92,9 +97,9 @@ int checkScript(const std::string &dataFolder, FILE *out) {
     }
     FILE *file = openDataFile(platform::resolvePath(dataFolder, scriptFileName), scriptFileLimit);
     if (!file) return exitNoScript;
-    const ParseResult parsed = parseScript(file);
+    ParseResult parsed = parseScript(file);
     std::fclose(file);
-    const std::vector<ScriptMessage> findings = checkFindings(parsed, dataFolder);
+    const std::vector<ScriptMessage> findings = checkFindings(std::move(parsed), dataFolder);
     std::fputs(checkReport(findings).c_str(), out);
     const bool failed =
         std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return f.severity != Severity::warning; });

@@ -14,6 +14,7 @@
 #include "core/clock.h"
 #include "core/data_file.h"
 #include "core/dispatch.h"
+#include "script/script_check.h"
 #include "script_helpers.h"
 #include "wait_until.h"
 
@@ -262,6 +263,22 @@ TEST_F(ScriptStartUp, NoFileOrABadScriptStartsNothing) {
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "tessary: script.txt:3: wrong number of arguments in call to 'f' (0 instead of 1)\n");
     EXPECT_EQ(engine.table.runner.instance, nullptr);
+}
+
+TEST_F(ScriptStartUp, AScriptNestedTooDeepIsReportedAndDoesNotRun) {
+    std::string nested;
+    for (int i = 0; i < maxNesting; ++i) nested += "-(";
+    nested += "1";
+    for (int i = 0; i < maxNesting; ++i) nested += ")";
+    writeScript("x = 1;\ny = " + nested + ";\n");
+    ::testing::internal::CaptureStderr();
+    startScript(engine);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tessary: script.txt:2: expressions or statements nested more than " + std::to_string(maxNesting) + " deep\n");
+    EXPECT_EQ(engine.table.runner.instance, nullptr);
+    EXPECT_EQ(checkReport(checkFindings(parseScriptText("x = 1;\ny = " + nested + ";\n"), folder)),
+              "script.txt:2: expressions or statements nested more than " + std::to_string(maxNesting) + " deep\n")
+        << "--check says so too";
 }
 
 TEST_F(ScriptStartUp, ASecondStartStopsTheFirstScript) {

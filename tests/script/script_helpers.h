@@ -88,6 +88,7 @@ inline std::shared_ptr<ScriptSession> prepare(const std::string &text) {
     EXPECT_EQ(parsed.errorCount, 0) << messages(parsed);
     auto session = std::make_shared<ScriptSession>();
     session->code = compileScript(*parsed.program);
+    EXPECT_EQ(session->code.error, "");
     session->program = std::move(parsed.program);
     resetRing(session->ring);
     session->runFlag.store(true);
