@@ -15,12 +15,13 @@ namespace {
 constexpr uint32_t waitStep = 10;  // milliseconds between looks at a slot
 
 // Waits until the slot is done; false when running was cleared first. In lock step the main
-// thread completes slots only while this thread waits for a frame, so it looks once a frame.
+// thread completes slots only while this thread is blocked, so it looks again once the main
+// thread has served the ring: within the frame, or at the next one.
 bool waitUntilDone(const CommandRing &ring, const CommandSlot &slot, const std::atomic<bool> &running) {
     while (slot.kind.load(std::memory_order_acquire) != commandDone) {
         if (!running.load(std::memory_order_relaxed)) return false;
         if (ring.lockStep)
-            clock::waitForFrame();
+            clock::waitForService();
         else
             platform::sleep(waitStep);
     }

@@ -139,6 +139,24 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
     }
 }
 
+void serveWithinFrame(Engine &engine, Dispatcher dispatcher) {
+    // A command ("cleanup") may discard the runner: it is looked up for every drain.
+    const auto drain = [&] {
+        ScriptRunner *runner = engine.table.runner.instance.get();
+        if (!runner || !runner->running) return false;
+        drainCommands(*runner, dispatcher);
+        return true;
+    };
+    int32_t served = 0;
+    for (; served < servicesPerFrame && clock::scriptsAwaitService(); ++served) {
+        if (!drain()) return;
+        clock::releaseScripts();
+        clock::waitForScripts();
+    }
+    // What the script posted before it blocked again belongs to this frame too.
+    if (served > 0) drain();
+}
+
 void stopScript(ScriptRunner &runner) {
     if (runner.session) runner.session->runFlag.store(false);
     clock::releaseScripts();
