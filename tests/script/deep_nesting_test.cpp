@@ -55,9 +55,11 @@ std::string outcome(const std::string &script) {
     return "runs";
 }
 
-// The largest depth up to 100,000 that the parser takes.
+// The largest depth up to 100,000 that the parser takes: all of it for a chain that keeps
+// the parser's stack flat, else at most one level per state of its stack (10000).
 int deepestParsed(const std::function<std::string(int)> &chain) {
-    int good = 1, bad = 100001;
+    if (parseScriptText(chain(100000)).errorCount == 0) return 100000;
+    int good = 1, bad = 10001;
     while (bad - good > 1) {
         const int middle = (good + bad) / 2;
         (parseScriptText(chain(middle)).errorCount == 0 ? good : bad) = middle;
