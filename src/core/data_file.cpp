@@ -15,13 +15,13 @@ namespace tessary {
 namespace {
 
 // An open descriptor of path when it is a regular file of at most limit bytes, its size in
-// size; -1 otherwise (the problem reported, or stored in why when given, unless the file is
-// missing). The stat before opening keeps devices and FIFOs from being opened at all; the
-// fstat checks what was opened, in case the name changed.
+// size; -1 otherwise (the problem reported as "REASON, not read", or its reason stored in why
+// when given, unless the file is missing). The stat before opening keeps devices and FIFOs
+// from being opened at all; the fstat checks what was opened, in case the name changed.
 int openRegular(const std::string &path, size_t limit, size_t &size, std::string *why) {
-    const auto refuse = [&](const std::string &what) {
-        if (why) *why = what;
-        else reportFileProblem(path, what);
+    const auto refuse = [&](const std::string &reason) {
+        if (why) *why = reason;
+        else reportFileProblem(path, reason + ", not read");
     };
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
@@ -29,7 +29,7 @@ int openRegular(const std::string &path, size_t limit, size_t &size, std::string
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        refuse("not a regular file, not read");
+        refuse("not a regular file");
         return -1;
     }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -38,9 +38,9 @@ int openRegular(const std::string &path, size_t limit, size_t &size, std::string
         return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        refuse("not a regular file, not read");
+        refuse("not a regular file");
     } else if (static_cast<uint64_t>(info.st_size) > limit) {
-        refuse("larger than " + std::to_string(limit >> 20) + " MiB, not read");
+        refuse("larger than " + std::to_string(limit >> 20) + " MiB");
     } else {
         size = static_cast<size_t>(info.st_size);
         return fd;
@@ -54,6 +54,11 @@ int openRegular(const std::string &path, size_t limit, size_t &size, std::string
 bool isDataFile(const std::string &path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool dataFileExists(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
 }
 
 FILE *openDataFile(const std::string &path, size_t limit, std::string *why) {
@@ -136,9 +141,42 @@ int createFileBeside(int folder, const std::string &name, mode_t mode, std::stri
     }
     return fd;
 }
+namespace {
+
+// The gathering of this thread's file problems, when one is on.
+struct Gathering {
+    bool on = false;
+    std::string problems;
+};
+thread_local Gathering gathering;
+
+// The name a gathered problem goes by: the file's name, without its folder.
+std::string fileName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
 
 void reportFileProblem(const std::string &path, const std::string &what) {
-    std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+    if (!gathering.on) {
+        std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+        return;
+    }
+    if (!gathering.problems.empty()) gathering.problems += "; ";
+    gathering.problems += fileName(path) + ": " + what;
+}
+
+void reportFileFailure(const std::string &path, const std::string &what) {
+    if (gathering.on && gathering.problems.find(fileName(path) + ": ") != std::string::npos) return;
+    reportFileProblem(path, what);
+}
+
+void gatherFileProblems() { gathering = {true, {}}; }
+
+bool gatheringFileProblems() { return gathering.on; }
+
+std::string takeFileProblems() {
+    std::string problems = std::move(gathering.problems);
+    gathering = {};
+    return problems;
 }
 
 }  // namespace tessary

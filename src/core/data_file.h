@@ -26,6 +26,9 @@ constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
 
 // True when path names a regular file (after links). Says nothing: for probes.
 bool isDataFile(const std::string &path);
+// True when path names an entry of any kind (after links): a reader refuses one that is no
+// regular file, and says why. Says nothing: for probes.
+bool dataFileExists(const std::string &path);
 
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
 // not a regular file, too large or cannot be opened (all but a missing file reported, or
@@ -52,7 +55,19 @@ const char *replaceRefusal(mode_t mode);
 // name (in the form NAME was given) in temporary; -1 with errno set when none can be made.
 int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary);
 
-// Writes "tessary: PATH: WHAT" on standard error.
+// Writes "tessary: PATH: WHAT" on standard error, or, while problems are gathered on this
+// thread, keeps "NAME: WHAT" (NAME the file's name) for the message that gathers them.
 void reportFileProblem(const std::string &path, const std::string &what);
+
+// From now on this thread gathers the problems its file reads meet instead of printing them,
+// for a message that says where they came from (a script statement's line, say).
+void gatherFileProblems();
+// True while this thread gathers them.
+bool gatheringFileProblems();
+// Stops gathering; what was gathered, joined by "; ", empty when nothing was.
+std::string takeFileProblems();
+// A reader's plain failure, reported as reportFileProblem does unless the file already had
+// a problem gathered, which says more precisely why.
+void reportFileFailure(const std::string &path, const std::string &what);
 
 }  // namespace tessary

@@ -3,6 +3,7 @@
 
 #include "anim/framer.h"
 #include "core/clock.h"
+#include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/frame_pacing.h"
@@ -211,6 +212,8 @@ bool prepareFrame(Engine &e) {
     // Script commands enter here, between frames, never during drawing.
     ScriptRunner *runner = e.table.runner.instance.get();
     if (runner && runner->running) pollCommands(*runner);
+    // Lock step: a script that waits for a result is answered within this frame.
+    if (clock::fixedStep()) serveWithinFrame(e, dispatch);
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
     runFrameUpdates(e);

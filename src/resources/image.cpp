@@ -7,6 +7,7 @@
 
 #include "core/data_file.h"
 #include "core/engine.h"
+#include "platform/platform.h"
 #include "resources/image_decode.h"
 #include "resources/texture.h"
 
@@ -14,11 +15,12 @@ namespace tessary {
 
 namespace {
 
-// The png file of NAME, else its jpg file; empty when neither is a regular file.
+// The png file of NAME, else its jpg file; empty when neither exists.
 std::string imagePath(const Engine &engine, const std::string &name) {
     for (const char *extension : {"png", "jpg"}) {
         const std::string path = dataFilePath(engine, name, extension);
-        if (isDataFile(path)) return path;
+        // Any entry: one that is no regular file is refused when opened, and says why.
+        if (dataFileExists(path)) return path;
     }
     return {};
 }
@@ -41,6 +43,20 @@ void halveBlocks(const uint8_t *pixels, int width, int halfWidth, int halfHeight
 
 bool isPlainDataName(const std::string &name) {
     return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
+}
+
+std::string missingFacesText(const char *what, const std::string &dataFolder, const std::string &name,
+                             const char *const (&suffixes)[6]) {
+    std::string missing;
+    for (const char *suffix : suffixes) {
+        const std::string face = name + suffix;
+        if (dataFileExists(platform::resolvePath(dataFolder, face + ".png")) ||
+            dataFileExists(platform::resolvePath(dataFolder, face + ".jpg")))
+            continue;
+        missing += (missing.empty() ? "" : ", ") + face;
+    }
+    if (missing.empty()) return missing;
+    return std::string(what) + " faces missing: " + missing + " (each a .png or .jpg in " + dataFolder + ")";
 }
 
 bool readImage(const Engine &engine, const std::string &name, Image &image, ImageRefusal *refusal) {

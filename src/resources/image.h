@@ -27,6 +27,16 @@ struct ImageRefusal {
     std::string path;    // the file
     std::string reason;  // a few words, such as "declares 65500 x 65500 pixels, more than 16384 on a side"
 };
+// The faces of a sky box and of a cube map: NAME followed by each suffix, in the order their
+// loaders read them.
+inline constexpr const char *skyboxFaceSuffixes[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
+inline constexpr const char *cubeMapFaceSuffixes[6] = {"_right", "_left", "_top", "_bottom", "_back", "_front"};
+
+// Which faces NAME + suffix the data folder holds neither as png nor as jpg: "sky box faces
+// missing: sky_top, sky_front (each a .png or .jpg in DATA)" with what = "sky box"; empty
+// when every face is there.
+std::string missingFacesText(const char *what, const std::string &dataFolder, const std::string &name,
+                             const char *const (&suffixes)[6]);
 
 // Reads the image NAME (the "png" file, else the "jpg" file) from the data folder, converts
 // other bit depths to 8-bit luminance, RGB or RGBA, and rescales it to power-of-two sides

@@ -48,12 +48,14 @@ struct CubeFace {
 };
 
 constexpr CubeFace cubeFaces[6] = {
-    {"_right", GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},  {"_left", GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
-    {"_top", GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},   {"_bottom", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
-    {"_back", GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},   {"_front", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[0], GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[1], GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[2], GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[3], GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[4], GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[5], GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
 };
 
-constexpr const char *skyboxSuffixes[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
 
 void makeCurrent(const Engine &engine) { platform::makeCurrent(engine.window, engine.glContext); }
 
@@ -134,13 +136,17 @@ void uploadMipmaps(const uint8_t *pixels, int channels, GLenum format, int width
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-// readImage, saying why a file was refused once per file: a line on standard error and,
-// where dialogs wait for the user, a message box.
+// readImage, saying why a file was refused: as an error of the script statement that reads
+// it, or else once per file, a line on standard error and, where dialogs wait for the user,
+// a message box.
 bool readTextureImage(Engine &engine, const std::string &name, Image &image) {
     ImageRefusal refusal;
     if (readImage(engine, name, image, &refusal)) return true;
-    if (!refusal.path.empty() && engine.refusedImages.insert(refusal.path).second) {
-        const std::string what = refusal.reason + ", not loaded";
+    if (refusal.path.empty()) return false;
+    const std::string what = refusal.reason + ", not loaded";
+    if (gatheringFileProblems()) {
+        reportFileProblem(refusal.path, what);
+    } else if (engine.refusedImages.insert(refusal.path).second) {
         reportFileProblem(refusal.path, what);
         if (platform::dialogsWait()) platform::messageBox(engineTitle, (refusal.path + ": " + what).c_str());
     }
@@ -308,7 +314,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
 
 int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces) {
     int16_t loaded[6];
-    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxSuffixes[k], GL_CLAMP_TO_EDGE);
+    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxFaceSuffixes[k], GL_CLAMP_TO_EDGE);
     if (faces) std::copy_n(loaded, 6, faces);
     return loaded[0];
 }

@@ -171,10 +171,10 @@ TEST(Interpreter, PrintShowsNumbersAndNames) {
     ::testing::internal::CaptureStderr();
     run("print 1.5; print -0.25 * 4; print \"hello\"; print 1 / 0;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script print: 1.500000\n"
-              "Tessary Engine 2.02: script print: -1.000000\n"
-              "Tessary Engine 2.02: script print: hello\n"
-              "Tessary Engine 2.02: script print: inf\n");
+              "tessary: script print: 1.500000\n"
+              "tessary: script print: -1.000000\n"
+              "tessary: script print: hello\n"
+              "tessary: script print: inf\n");
 }
 
 TEST(Interpreter, Functions) {
@@ -209,7 +209,7 @@ TEST(Interpreter, RecursionIsBoundedByTheCallDepth) {
     ::testing::internal::CaptureStderr();
     const auto runaway = run("function loop() { function mark() { } loop(); } loop(); after = 1;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nfunction calls nested deeper than 10000: 'loop'\n");
+              "tessary: script.txt:1: function calls nested deeper than 10000: 'loop'\n");
     EXPECT_EQ(value(*runaway, "after"), 0) << "the script stops";
 }
 

@@ -17,6 +17,7 @@
 #include "script/interpreter.h"
 #include "script/parser.h"
 #include "script/runner.h"
+#include "script/script_errors.h"
 #include "wait_until.h"
 
 namespace tessary::testing {
@@ -71,7 +72,7 @@ inline std::vector<std::string> statements(const ParseResult &parsed) {
 // All message texts of a parse, joined by " | ".
 inline std::string messages(const ParseResult &parsed) {
     std::string text;
-    for (const ScriptMessage &message : parsed.messages) text += (text.empty() ? "" : " | ") + message.text;
+    for (const ScriptMessage &message : parsed.messages) text += (text.empty() ? "" : " | ") + scriptErrorText(message.line, message.what);
     return text;
 }
 
@@ -87,6 +88,7 @@ inline std::shared_ptr<ScriptSession> prepare(const std::string &text) {
     EXPECT_EQ(parsed.errorCount, 0) << messages(parsed);
     auto session = std::make_shared<ScriptSession>();
     session->code = compileScript(*parsed.program);
+    EXPECT_EQ(session->code.error, "");
     session->program = std::move(parsed.program);
     resetRing(session->ring);
     session->runFlag.store(true);
