@@ -14,8 +14,9 @@ bash scripts/with_display.sh ctest --test-dir build --output-on-failure -j1
 
 echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target unit_tests
+cmake --build build-sanitize -j"$(nproc)" --target unit_tests tessary
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 build-sanitize/tests/unit_tests
+scene=$(mktemp -d) && cp -r tests/scenes/compose/. "$scene" && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 bash scripts/with_display.sh build-sanitize/tessary --batch --step 40 --frames 200 --data "$scene"
 
 echo "== script thread tests under ThreadSanitizer"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON >/dev/null
