@@ -80,6 +80,11 @@ void drawSkybox(Engine &e) {
     glDepthMask(GL_FALSE);
     glDisable(GL_FOG);
     glEnable(GL_TEXTURE_2D);
+    // Faces with alpha show what lies behind the sky (the clear colour or the blur's picture),
+    // set here so that both stereo eyes and every render see it alike, whatever the pass
+    // before left on.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glColor4fv(sky->color);
     // Only the camera's turn: without its translation and scale the cube stays on the eye.
     glPushMatrix();
@@ -104,6 +109,7 @@ void drawSkybox(Engine &e) {
             e.trianglesDrawn += 2;
         }
     glPopMatrix();
+    glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glFrontFace(GL_CCW);

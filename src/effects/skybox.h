@@ -27,9 +27,9 @@ struct cSkybox {
 // exists already.
 int createSkybox(Engine &engine);
 // The opaque pass's first drawing, after the lights: the cube centred on the eye, turned by
-// the camera rotation and its own, without depth test or depth writes. Expects the view
-// transform loaded; restores it, and leaves the depth test and writes on and counter-clockwise
-// front faces.
+// the camera rotation and its own, without depth test or depth writes, its faces' alpha
+// blended over what lies behind. Expects the view transform loaded; restores it, and leaves
+// the depth test and writes on, blending off and counter-clockwise front faces.
 void drawSkybox(Engine &engine);
 // The sky-box commands; args[0..4] are a1..a5 (no instance number). A name outside the table
 // loads the texture set of that base name; false when its top face cannot be loaded.

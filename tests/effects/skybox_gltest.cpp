@@ -2,6 +2,7 @@
 // moves without turning, objects drawn over it, and texture sets that are incomplete or partly
 // loaded before.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -170,4 +171,30 @@ TEST_F(SkyboxTest, IncompleteSets) {
     EXPECT_FALSE(send(*e, skyboxKind, "clouds").recognised) << "a set whose \"_top\" does not load";
     EXPECT_EQ(e->table.skybox.instance->firstFaceTexture, 0);
     expectColour(centreLookingAt(0, 0), clearColour, "leaves the sky box without faces");
+}
+
+// Faces with alpha are blended over what lies behind the sky (the clear colour, or the blur's
+// picture of the frame before), the same in a mono frame and in both stereo eyes, whatever
+// blending the pass before the sky left on or off.
+TEST_F(SkyboxTest, HalfOpaqueFacesBlendOverWhatLiesBehindInEveryEye) {
+    for (const char *face : faceNames)
+        writeSolidImage(data.path() + "glass" + face + ".png", 64, 64, 32, {250, 0, 0, 128});
+    startWithSkybox();
+    send(*e, skyboxKind, "glass");
+    // 128/255 of the face over the rest of the clear colour, within a step of rounding.
+    const auto over = [](int face, int behind) { return behind + (face - behind) * 128 / 255.0; };
+    const double blended[3] = {over(250, clearColour.r), over(0, clearColour.g), over(0, clearColour.b)};
+    struct Row {
+        const char *what;
+        bool stereo;
+        int x;  // the probe, on the row through the middle
+    };
+    const Row rows[] = {{"mono", false, 600}, {"stereo, right eye", true, 900}, {"stereo, left eye", true, 300}};
+    for (const Row &row : rows) {
+        e->stereo = row.stereo;
+        const FaceRgb seen = probe(row.x, 400);
+        EXPECT_NEAR(seen.r, blended[0], 1) << row.what;
+        EXPECT_NEAR(seen.g, blended[1], 1) << row.what;
+        EXPECT_NEAR(seen.b, blended[2], 1) << row.what;
+    }
 }

@@ -84,7 +84,7 @@ protected:
     std::vector<uint8_t> frame_;
 };
 
-constexpr MeshRgb sky = {51, 76, 128};
+constexpr MeshRgb blueSky = {51, 76, 128};
 
 }  // namespace
 
@@ -100,7 +100,7 @@ TEST_F(RealMeshes, AHouseShowsTheColoursOfItsMaterials) {
     expectPixel(740, 400, {204, 153, 102}, "door: Kd 0.8 0.6 0.4");
     expectPixel(800, 450, {128, 178, 102}, "site: Kd 0.5 0.7 0.4");
     expectPixel(650, 380, {191, 204, 191}, "window, d 0.5: half of Kd 0.6 0.7 0.8 over the floor's 0.9 0.9 0.7");
-    expectPixel(600, 500, sky, "beside the house");
+    expectPixel(600, 500, blueSky, "beside the house");
 }
 
 // A spider exported by MilkShape 3D: v/vt/vn faces in 19 groups, five materials whose
@@ -117,7 +117,7 @@ TEST_F(RealMeshes, ASpiderWearsItsTextures) {
     // Eight legs of brown wood (drkwood2).
     const auto wood = count(0, 0, 1199, 799, [](MeshRgb c) { return c.r > 60 && c.r > c.g + 25 && c.g > c.b + 10; });
     EXPECT_GT(wood.first, 6000) << "wooden legs";
-    expectPixel(600, 500, sky, "under the body, between the legs");
+    expectPixel(600, 500, blueSky, "under the body, between the legs");
 }
 
 // A 3DS cube without materials draws in the colours of a mesh without materials (unlit:
@@ -127,7 +127,7 @@ TEST_F(RealMeshes, A3dsCubeWithoutMaterialsIsDrawn) {
     show("RotatingCube", {0, 0, 150}, {20, 30, 0});
     present();
     expectPixel(540, 500, {0, 0, 0}, "the cube");
-    expectPixel(200, 400, sky, "beside it");
+    expectPixel(200, 400, blueSky, "beside it");
 }
 
 TEST_F(RealMeshes, A3dsRoomShowsItsTextures) {
