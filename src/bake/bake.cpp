@@ -18,6 +18,7 @@
 #include "platform/platform.h"
 #include "resources/texture.h"
 #include "scene/culling.h"
+#include "scene/mesh_file.h"
 #include "scene/object.h"
 
 namespace tessary {
@@ -116,7 +117,7 @@ void prepare(Engine &e, cRadio &radio, int32_t size) {
         uint8_t *pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) * size * 3]();
         if (!pixels) return;
         radio.lightMapBuffers[m].reset(pixels);
-        radio.lightMapNames[m] = object.name + "_" + std::to_string(g) + std::to_string(s) + "_lite";
+        radio.lightMapNames[m] = lightMapName(object.name, g, s);
         if (set.bakeNumber == 0) takeTextureRoles(e, set, pixels, size);
         set.bakeNumber = static_cast<int16_t>(m);
         set.lightMapCorners = layoutCorners(triangleCount(set), size);

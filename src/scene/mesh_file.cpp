@@ -180,6 +180,13 @@ void writeGroup(FILE *file, const Engine &e, const MeshGroup &group, int32_t num
     for (const FaceSet &set : group.faceSets) writeFaceSet(file, e, set);
 }
 
+// A face set's light map under its name, or under the name files written before used.
+int16_t loadLightMap(cObject &object, int group, int faceSet) {
+    Engine &e = *object.engine;
+    const int16_t found = loadTexture(e, lightMapName(object.name, group, faceSet), GL_CLAMP_TO_EDGE);
+    return found != 0 ? found : loadTexture(e, oldLightMapName(object.name, group, faceSet), GL_CLAMP_TO_EDGE);
+}
+
 }  // namespace
 
 bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major) {
@@ -210,9 +217,7 @@ bool readMeshFile(cObject &object, const std::string &path) {
         for (size_t s = 0; s < object.groups[g].faceSets.size(); ++s) {
             FaceSet &set = object.groups[g].faceSets[s];
             if (!set.textureName.empty()) setMaterialTextures(object, set, set.textureName);
-            if (!set.lightMapCorners.empty() && e.lightMaps) {
-                set.lightMap = loadTexture(e, lightMapName(object.name, int(g), int(s)), GL_CLAMP_TO_EDGE);
-            }
+            if (!set.lightMapCorners.empty() && e.lightMaps) set.lightMap = loadLightMap(object, int(g), int(s));
         }
     }
     if (major < 2) {
@@ -238,8 +243,12 @@ bool writeMeshFile(const cObject &object, std::string &path) {
     });
 }
 
-std::string lightMapName(const std::string &objectName, int group, int faceSet) {
-    return objectName + "_" + std::to_string(group) + std::to_string(faceSet) + "_LITE";
+std::string lightMapName(const std::string &name, int group, int faceSet) {
+    return name + "_" + std::to_string(group) + "_" + std::to_string(faceSet) + "_lite";
+}
+
+std::string oldLightMapName(const std::string &name, int group, int faceSet) {
+    return name + "_" + std::to_string(group) + std::to_string(faceSet) + "_lite";
 }
 
 }  // namespace tessary

@@ -30,8 +30,11 @@ bool readMeshFile(cObject &object, const std::string &path);
 // written. Names longer than 255 bytes are cut.
 bool writeMeshFile(const cObject &object, std::string &path);
 
-// The light map of a face set: "%s_%d%d_LITE" with the object's name, the group index and
-// the face-set index.
-std::string lightMapName(const std::string &objectName, int group, int faceSet);
+// The light map of face set s of group g of the mesh saved as NAME: "NAME_g_s_lite", the
+// baker's file name without its extension (names in the data folder match without regard to
+// case). Files written before ran the numbers together, "NAME_gs_lite", where group 1 set 12
+// and group 11 set 2 meet; the reader falls back on that name.
+std::string lightMapName(const std::string &name, int group, int faceSet);
+std::string oldLightMapName(const std::string &name, int group, int faceSet);
 
 }  // namespace tessary

@@ -17,6 +17,7 @@
 #include "resources/image.h"
 #include "resources/png_writer.h"
 #include "scene/mesh_builders.h"
+#include "scene/mesh_file.h"
 #include "scene/object.h"
 
 using namespace tessary;
@@ -224,7 +225,7 @@ TEST_F(BakeTest, ALitQuadIsBrightWhereItFacesTheLampAndTheNextRunDrawsTheSame) {
     EXPECT_EQ(send(*e, kindDelete, "cRadio").result, 1);
     const std::vector<std::string> written = folderEntries(data.path());
     EXPECT_TRUE(std::count(written.begin(), written.end(), "Quad.gfx")) << "the engine mesh file";
-    EXPECT_TRUE(std::count(written.begin(), written.end(), "Quad_00_lite.png")) << "the light map";
+    EXPECT_TRUE(std::count(written.begin(), written.end(), "Quad_0_0_lite.png")) << "the light map";
     const std::vector<uint8_t> baked = frame();
     const int width = e->windowWidth;
     // The quad spans x 323..877 on the screen; the lamp, its back to the camera, x 355..519.
@@ -244,7 +245,7 @@ TEST_F(BakeTest, ALitQuadIsBrightWhereItFacesTheLampAndTheNextRunDrawsTheSame) {
 
 TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     data.write("Quad.gfx", "old mesh");
-    data.write("Quad_00_lite.png", "old light map");
+    data.write("Quad_0_0_lite.png", "old light map");
     start(false);
     quadFacingALamp("Quad");
     send(*e, kindNew, "cRadio");
@@ -259,24 +260,24 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
         message = ::testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(data.read("Quad.gfx"), "old mesh");
-    EXPECT_EQ(data.read("Quad_00_lite.png"), "old light map");
+    EXPECT_EQ(data.read("Quad_0_0_lite.png"), "old light map");
     EXPECT_NE(message.find(data.path() + "Quad.gfx"), std::string::npos) << message;
-    EXPECT_NE(message.find(data.path() + "Quad_00_lite.png"), std::string::npos) << message;
-    const std::vector<std::string> expected = {"Quad.gfx", "Quad_00_lite.png", "quad.obj", "square.obj", "tri.obj"};
+    EXPECT_NE(message.find(data.path() + "Quad_0_0_lite.png"), std::string::npos) << message;
+    const std::vector<std::string> expected = {"Quad.gfx", "Quad_0_0_lite.png", "quad.obj", "square.obj", "tri.obj"};
     EXPECT_EQ(folderEntries(data.path()), expected) << "no unfinished file is left";
 
     // A light map that cannot take its place: the mesh file is written all the same.
-    std::filesystem::remove(data.path() + "Quad_00_lite.png");
-    std::filesystem::create_directory(data.path() + "Quad_00_lite.png");
+    std::filesystem::remove(data.path() + "Quad_0_0_lite.png");
+    std::filesystem::create_directory(data.path() + "Quad_0_0_lite.png");
     send(*e, kindNew, "cRadio");
     radio("lmsize", {64});
     radio("calc");
     ::testing::internal::CaptureStderr();
     send(*e, kindDelete, "cRadio");
     const std::string refused = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(refused.find(data.path() + "Quad_00_lite.png"), std::string::npos) << refused;
+    EXPECT_NE(refused.find(data.path() + "Quad_0_0_lite.png"), std::string::npos) << refused;
     EXPECT_NE(data.read("Quad.gfx"), "old mesh");
-    EXPECT_TRUE(std::filesystem::is_directory(data.path() + "Quad_00_lite.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(data.path() + "Quad_0_0_lite.png"));
 
     // A data folder that cannot be written (root writes anywhere: only for other users).
     if (geteuid() != 0) {
@@ -345,4 +346,57 @@ TEST_F(BakeTest, ManyFaceSetsEmptyOnesAndAFullTextureTableBakeWithoutHarm) {
     EXPECT_EQ(textured, freeEntries - 1) << "the last light maps found the texture table full (light map 1 took one)";
     send(*e, kindDelete, "cRadio");
     EXPECT_EQ(many.groups[0].faceSets[1].bakeNumber, 0);
+}
+
+TEST_F(BakeTest, EveryFaceSetBakesIntoALightMapOfItsOwnName) {
+    start(false);
+    // Group 1 holds face sets 0..12 and group 11 face sets 0..2: with the numbers run
+    // together, group 1 set 12 and group 11 set 2 would share one file.
+    cObject &sets = *e->table.objects.at(e->table.objects.create(*e));
+    sets.name = "Sets";
+    for (size_t g = 0; g < 12; ++g) {
+        MeshGroup group = makeGroup({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+        const size_t faceSets = g == 1 ? 13 : g == 11 ? 3 : 1;
+        while (group.faceSets.size() < faceSets) group.faceSets.push_back(group.faceSets[0]);
+        addGroup(sets, std::move(group));
+    }
+    computeNormals(sets);
+    createBuffers(sets);
+    sets.unlit = false;
+    sets.active = true;
+    send(*e, kindNew, "cRadio");
+    radio("lmsize", {16});
+    radio("calc");
+    send(*e, kindDelete, "cRadio");
+    for (const char *name : {"Sets_1_12_lite.png", "Sets_11_2_lite.png", "Sets_0_0_lite.png"})
+        EXPECT_TRUE(std::filesystem::exists(data.path() + name)) << name;
+
+    // The next run finds each face set's own light map.
+    shutdown();
+    startEngine();
+    cObject &loaded = *e->table.objects.at(send(*e, kindLoad, "Sets").result);
+    ASSERT_EQ(loaded.groups.size(), 12u);
+    const int16_t a = loaded.groups[1].faceSets[12].lightMap, b = loaded.groups[11].faceSets[2].lightMap;
+    EXPECT_NE(a, 0);
+    EXPECT_NE(b, 0);
+    EXPECT_NE(a, b);
+}
+
+TEST_F(BakeTest, AMeshFileWrittenBeforeFindsItsLightMapsUnderTheOldNames) {
+    // Written before light-map names had a separator: Old.gfx with corners and Old_00_lite.png.
+    writeImage("Old_00_lite", 200);
+    start(false);
+    cObject &old = *e->table.objects.at(e->table.objects.create(*e));
+    old.name = "Old";
+    addGroup(old, makeGroup({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2}));
+    old.groups[0].faceSets[0].lightMapCorners.assign(12, 1);
+    computeNormals(old);
+    std::string path = data.path() + "Old.gfx";
+    ASSERT_TRUE(writeMeshFile(old, path));
+
+    const cObject &loaded = *e->table.objects.at(send(*e, kindLoad, "Old").result);
+    ASSERT_EQ(loaded.groups.size(), 1u);
+    const int16_t lightMap = loaded.groups[0].faceSets[0].lightMap;
+    ASSERT_NE(lightMap, 0);
+    EXPECT_EQ(e->textures[lightMap].width, 64) << "the old file's image";
 }

@@ -25,7 +25,7 @@ TEST(BakingExample, BakesTheRoomAndWritesItsFiles) {
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 40 --data " + data.path(), output), 0);
     EXPECT_EQ(output, "") << "no message of any kind";
-    for (const char *name : {"room.gfx", "box.gfx", "room_00_lite.png", "room_50_lite.png", "box_00_lite.png"})
+    for (const char *name : {"room.gfx", "box.gfx", "room_0_0_lite.png", "room_5_0_lite.png", "box_0_0_lite.png"})
         EXPECT_TRUE(std::filesystem::exists(data.path() + name)) << name;
 
     // Probes (y from the bottom): the floor beside the box, in the open, by the red wall and
