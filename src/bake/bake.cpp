@@ -18,7 +18,6 @@
 #include "platform/platform.h"
 #include "resources/texture.h"
 #include "scene/culling.h"
-#include "scene/mesh_file.h"
 #include "scene/object.h"
 
 namespace tessary {
@@ -108,16 +107,14 @@ void prepare(Engine &e, cRadio &radio, int32_t size) {
         }
     }
     for (auto &buffer : radio.lightMapBuffers) buffer.reset();
-    for (auto &name : radio.lightMapNames) name.clear();
     radio.bakedSize = size;
     forEachFaceSet(e, [](FaceSet &set) {
         if (set.bakeNumber > 0) set.bakeNumber = -1;
     });
-    forEachNumberedFaceSet(e, [&](cObject &object, int g, int s, FaceSet &set, int32_t m) {
+    forEachNumberedFaceSet(e, [&](cObject &, int, int, FaceSet &set, int32_t m) {
         uint8_t *pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) * size * 3]();
         if (!pixels) return;
         radio.lightMapBuffers[m].reset(pixels);
-        radio.lightMapNames[m] = lightMapName(object.name, g, s);
         if (set.bakeNumber == 0) takeTextureRoles(e, set, pixels, size);
         set.bakeNumber = static_cast<int16_t>(m);
         set.lightMapCorners = layoutCorners(triangleCount(set), size);

@@ -83,30 +83,29 @@ void writeLightMap(const Engine &e, const std::string &name, const uint8_t *pixe
     replaceDataFile(dataFilePath(e, name, "png"), [&](FILE *file) { return writePng(file, image, lightMapCompression); });
 }
 
-void writeObjectMesh(const cObject &object) {
-    std::string path = dataFilePath(*object.engine, object.name, "gfx");
-    writeMeshFile(object, path);
-}
-
 // Every face set the baker holds gets its roles back and its corners inset; in save mode its
-// light map and then its object's mesh file are written.
+// light map and then its object's mesh file are written under the object's baked name.
 void finishFaceSets(Engine &e, cRadio &radio) {
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i) {
         cObject *object = objects.at(i);
         if (!object) continue;
+        const std::string name = bakedName(e, i);
         bool held = false;
-        for (MeshGroup &group : object->groups)
-            for (FaceSet &set : group.faceSets) {
+        for (size_t g = 0; g < object->groups.size(); ++g)
+            for (size_t s = 0; s < object->groups[g].faceSets.size(); ++s) {
+                FaceSet &set = object->groups[g].faceSets[s];
                 const int32_t m = set.bakeNumber;
                 if (m == 0) continue;
                 held = true;
                 releaseFaceSet(set);
                 if (m < 0 || !radio.lightMapBuffers[m]) continue;
-                if (radio.saveMode) writeLightMap(e, radio.lightMapNames[m], radio.lightMapBuffers[m].get(), radio.bakedSize);
+                if (radio.saveMode)
+                    writeLightMap(e, lightMapName(name, int(g), int(s)), radio.lightMapBuffers[m].get(), radio.bakedSize);
                 radio.lightMapBuffers[m].reset();
             }
-        if (held && radio.saveMode) writeObjectMesh(*object);
+        std::string path = dataFilePath(e, name, "gfx");
+        if (held && radio.saveMode) writeMeshFile(*object, path);
     }
 }
 

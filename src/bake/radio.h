@@ -48,7 +48,6 @@ struct cRadio {
     int32_t darkLevel = 1;           // brightness threshold of the lit-power gain ("darklevel")
     // RGB pixels of each numbered light map, bakedSize squared, bottom row first; null when none.
     std::array<std::unique_ptr<uint8_t[]>, lightMapSlots> lightMapBuffers;
-    std::array<std::string, lightMapSlots> lightMapNames;  // file names without extension
 
     // Our additions.
     int32_t bakedSize = 0;           // side of the light-map buffers of the last bake

@@ -181,10 +181,15 @@ void writeGroup(FILE *file, const Engine &e, const MeshGroup &group, int32_t num
 }
 
 // A face set's light map under its name, or under the name files written before used.
-int16_t loadLightMap(cObject &object, int group, int faceSet) {
-    Engine &e = *object.engine;
-    const int16_t found = loadTexture(e, lightMapName(object.name, group, faceSet), GL_CLAMP_TO_EDGE);
-    return found != 0 ? found : loadTexture(e, oldLightMapName(object.name, group, faceSet), GL_CLAMP_TO_EDGE);
+int16_t loadLightMap(Engine &e, const std::string &meshName, int group, int faceSet) {
+    const int16_t found = loadTexture(e, lightMapName(meshName, group, faceSet), GL_CLAMP_TO_EDGE);
+    return found != 0 ? found : loadTexture(e, oldLightMapName(meshName, group, faceSet), GL_CLAMP_TO_EDGE);
+}
+
+// The name a mesh file's light maps are named after: its own, without folder and extension.
+std::string meshFileName(const std::string &path) {
+    const size_t start = path.rfind('/') + 1, dot = path.rfind('.');
+    return path.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
 }
 
 }  // namespace
@@ -213,11 +218,12 @@ bool readMeshFile(cObject &object, const std::string &path) {
 
     installGroups(object, std::move(groups));
     Engine &e = *object.engine;
+    const std::string meshName = meshFileName(path);
     for (size_t g = 0; g < object.groups.size(); ++g) {
         for (size_t s = 0; s < object.groups[g].faceSets.size(); ++s) {
             FaceSet &set = object.groups[g].faceSets[s];
             if (!set.textureName.empty()) setMaterialTextures(object, set, set.textureName);
-            if (!set.lightMapCorners.empty() && e.lightMaps) set.lightMap = loadLightMap(object, int(g), int(s));
+            if (!set.lightMapCorners.empty() && e.lightMaps) set.lightMap = loadLightMap(e, meshName, int(g), int(s));
         }
     }
     if (major < 2) {

@@ -18,8 +18,9 @@ namespace tessary {
 // then left empty. major receives the version major; below 2 the normals are zero.
 bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major);
 
-// Reads the mesh file into the object, loads the face sets' textures and light maps, and
-// rewrites a version 1 file as version 2.0 with computed normals. False when the file cannot
+// Reads the mesh file into the object, loads the face sets' textures and the light maps
+// named after the file (lightMapName), and rewrites a version 1 file as version 2.0 with
+// computed normals. False when the file cannot
 // be read or is rejected; the object then keeps no groups.
 bool readMeshFile(cObject &object, const std::string &path);
 

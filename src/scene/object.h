@@ -128,6 +128,11 @@ constexpr int maxGroupVertices = 65535;  // indices are 16-bit
 int loadObject(Engine &engine, const std::string &name);
 // Frees object slot i and updates the count. Returns 1.
 int deleteObject(Engine &engine, int slot);
+// The name of the files baked for the object in slot i, which its load looks for first: the
+// object's name when no lower slot holds an object of that name (letter case aside), else
+// "NAME@K", K counting those objects. Two objects loaded from one mesh file so keep their own
+// light maps, and a script that loads its objects in the same order finds them again.
+std::string bakedName(const Engine &engine, int slot);
 
 void rebuildMatrix(cObject &object);
 // A world point in the object's mesh coordinates: the transposed rotation of the matrix

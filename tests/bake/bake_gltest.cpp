@@ -97,6 +97,21 @@ protected:
         const int lamp = place("square", -20, 0, 85, false, 10);
         object(lamp, "rotation", {0, 180, 0});
     }
+    // RGB of level 0 of a texture, bottom row first.
+    std::vector<uint8_t> texturePixels(int16_t index) {
+        GLint width = 0, height = 0;
+        glBindTexture(GL_TEXTURE_2D, e->textures[index].glName);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        std::vector<uint8_t> pixels(size_t(width) * height * 3);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+        return pixels;
+    }
+    uint8_t brightest(int16_t texture) {
+        const std::vector<uint8_t> pixels = texturePixels(texture);
+        return pixels.empty() ? 0 : *std::max_element(pixels.begin(), pixels.end());
+    }
     std::vector<uint8_t> frame() {
         runFrames(1);
         std::vector<uint8_t> pixels(size_t(e->windowWidth) * e->windowHeight * 4);
@@ -399,4 +414,30 @@ TEST_F(BakeTest, AMeshFileWrittenBeforeFindsItsLightMapsUnderTheOldNames) {
     const int16_t lightMap = loaded.groups[0].faceSets[0].lightMap;
     ASSERT_NE(lightMap, 0);
     EXPECT_EQ(e->textures[lightMap].width, 64) << "the old file's image";
+}
+
+TEST_F(BakeTest, TwoObjectsOfOneMeshFileKeepTheirOwnLightAfterTheReload) {
+    start(true);
+    // The first quad faces the lamp; the second, loaded from the same file, faces nothing.
+    const auto build = [&] {
+        quadFacingALamp("Quad");
+        place("Quad", 200, 0, 100, true);
+    };
+    build();
+    send(*e, kindNew, "cRadio");
+    radio("calc");
+    send(*e, kindDelete, "cRadio");
+    const std::vector<std::string> written = folderEntries(data.path());
+    for (const char *name : {"Quad.gfx", "Quad_0_0_lite.png", "Quad@1.gfx", "Quad@1_0_0_lite.png"})
+        EXPECT_TRUE(std::count(written.begin(), written.end(), name)) << name;
+
+    shutdown();
+    startEngine();
+    build();
+    const int16_t lit = e->table.objects.at(0)->groups[0].faceSets[0].lightMap;
+    const int16_t dark = e->table.objects.at(2)->groups[0].faceSets[0].lightMap;
+    ASSERT_NE(lit, 0);
+    ASSERT_NE(dark, 0);
+    EXPECT_GT(brightest(lit), 100) << "the light of the lamp";
+    EXPECT_LT(brightest(dark), 10) << "no light";
 }
