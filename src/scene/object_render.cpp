@@ -1,7 +1,9 @@
 // Object rendering. Main thread, GL context current.
 #include "scene/object_render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/gl.h"
@@ -226,19 +228,38 @@ void drawEmbossPass(Engine &e, const cObject &object, const MeshGroup &group, co
     glPopAttrib();
 }
 
-// Baked light maps carry projective coordinates per triangle corner.
-void drawCornerLightMapPass(Engine &e, const MeshGroup &group, const FaceSet &set) {
+// A triangle corner of the corner light-map pass: its vertex and its light-map coordinates.
+struct CornerVertex {
+    Vec3 position;
+    float s, t, r, q;  // projective
+};
+
+// Baked light maps carry projective coordinates per triangle corner: the light map (the
+// texture of the given index) through them, whatever texture coordinates the mesh has. The
+// corners go to the GL as one array, which costs far less than a call per corner.
+void drawCornerLightMap(Engine &e, const MeshGroup &group, const FaceSet &set, int16_t lightMap) {
+    const size_t triangles = std::min({size_t(std::max(set.triangleCount, 0)), set.allIndices.size() / 3,
+                                       set.lightMapCorners.size() / 12});
+    if (triangles == 0) return;
+    std::vector<CornerVertex> corners(triangles * 3);
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const int32_t *c = &set.lightMapCorners[4 * k];
+        corners[k] = {group.positions[set.allIndices[k]], float(c[0]), float(c[1]), float(c[2]), float(c[3])};
+    }
     glEnable(GL_TEXTURE_2D);
     glColor4fv(set.diffuse);
-    glBindTexture(GL_TEXTURE_2D, glTexture(e, set.lightMap));
-    glBegin(GL_TRIANGLES);
-    for (int j = 0; j < set.triangleCount; ++j)
-        for (int k = 0; k < 3; ++k) {
-            glTexCoord4iv(&set.lightMapCorners[4 * (3 * j + k)]);
-            glVertex3fv(&group.positions[set.allIndices[3 * j + k]].x);
-        }
-    glEnd();
-    e.trianglesDrawn += set.triangleCount;
+    glBindTexture(GL_TEXTURE_2D, glTexture(e, lightMap));
+    const bool normals = glIsEnabled(GL_NORMAL_ARRAY), coordinates = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+    if (normals) glDisableClientState(GL_NORMAL_ARRAY);
+    if (!coordinates) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+    glVertexPointer(3, GL_FLOAT, sizeof(CornerVertex), &corners[0].position);
+    glTexCoordPointer(4, GL_FLOAT, sizeof(CornerVertex), &corners[0].s);
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(corners.size()));
+    pointArrays(group);
+    if (normals) glEnableClientState(GL_NORMAL_ARRAY);
+    if (!coordinates) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    e.trianglesDrawn += int32_t(triangles);
 }
 
 // Unit 2: the reflection of a cube map turned back by the camera, or a sphere map.
@@ -290,6 +311,12 @@ void endEnvironment(GLuint cubeMap) {
 }  // namespace
 
 void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
+    // A face set that the baker holds shows its light map, which sits in the base role.
+    if (set.bakeNumber != 0 && !set.lightMapCorners.empty()) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        drawCornerLightMap(e, group, set, set.baseTexture);
+        return;
+    }
     const bool lightMapOn = set.lightMap != 0 && e.lightMaps;
     const bool normalPath = set.normalMap != 0 && e.dot3Specular;
     const bool embossPath = set.bumpTexture != 0 && e.embossBump && firstLightOn(e);
@@ -310,10 +337,7 @@ void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
     }
     if (lightMapCorner) {
-        const bool coordinates = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
-        if (coordinates) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        drawCornerLightMapPass(e, group, set);
-        if (coordinates) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        drawCornerLightMap(e, group, set, set.lightMap);
         activeUnit(0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);

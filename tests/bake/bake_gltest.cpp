@@ -42,6 +42,42 @@ std::string gridObj(int cells, float half) {
     return text;
 }
 
+// A closed room, 100 wide, deep and high, its floor at y = 0: six faces looking inwards, each
+// a group of 2 x 2 cells; with texture coordinates 0..1 across every face when asked.
+std::string roomObj(bool texCoords) {
+    struct Face {
+        const char *name;
+        float origin[3], u[3], v[3];  // u x v points into the room
+    } faces[] = {
+        {"floor", {-50, 0, -50}, {0, 0, 100}, {100, 0, 0}},   {"ceiling", {-50, 100, -50}, {100, 0, 0}, {0, 0, 100}},
+        {"left", {-50, 0, -50}, {0, 100, 0}, {0, 0, 100}},    {"right", {50, 0, -50}, {0, 0, 100}, {0, 100, 0}},
+        {"back", {-50, 0, -50}, {100, 0, 0}, {0, 100, 0}},    {"front", {-50, 0, 50}, {0, 100, 0}, {100, 0, 0}},
+    };
+    std::string text;
+    int first = 1;
+    for (const Face &f : faces) {
+        text += std::string("g ") + f.name + "\n";
+        for (int b = 0; b <= 2; ++b)
+            for (int a = 0; a <= 2; ++a) {
+                text += "v";
+                for (int k = 0; k < 3; ++k) text += " " + std::to_string(f.origin[k] + f.u[k] * a / 2 + f.v[k] * b / 2);
+                text += "\n";
+                if (texCoords) text += "vt " + std::to_string(a / 2.0) + " " + std::to_string(b / 2.0) + "\n";
+            }
+        const auto corner = [&](int a, int b) {
+            const std::string n = std::to_string(first + b * 3 + a);
+            return " " + n + (texCoords ? "/" + n : "");
+        };
+        for (int b = 0; b < 2; ++b)
+            for (int a = 0; a < 2; ++a) {
+                text += "f" + corner(a, b) + corner(a + 1, b) + corner(a + 1, b + 1) + "\n";
+                text += "f" + corner(a, b) + corner(a + 1, b + 1) + corner(a, b + 1) + "\n";
+            }
+        first += 9;
+    }
+    return text;
+}
+
 std::vector<std::string> folderEntries(const std::string &folder) {
     std::vector<std::string> names;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
@@ -56,6 +92,8 @@ protected:
         data.write("quad.obj", gridObj(4, 40));
         data.write("square.obj", gridObj(1, 1));
         data.write("tri.obj", "v -20 -20 0\nv 20 -20 0\nv 0 20 0\nf 1 2 3\n");
+        data.write("room.obj", roomObj(false));
+        data.write("roomuv.obj", roomObj(true));
     }
     void start(bool lambert) {
         if (lambert) std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../Data/lambert.png", data.path() + "lambert.png");
@@ -278,7 +316,7 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     EXPECT_EQ(data.read("Quad_0_0_lite.png"), "old light map");
     EXPECT_NE(message.find(data.path() + "Quad.gfx"), std::string::npos) << message;
     EXPECT_NE(message.find(data.path() + "Quad_0_0_lite.png"), std::string::npos) << message;
-    const std::vector<std::string> expected = {"Quad.gfx", "Quad_0_0_lite.png", "quad.obj", "square.obj", "tri.obj"};
+    const std::vector<std::string> expected = {"Quad.gfx", "Quad_0_0_lite.png", "quad.obj", "room.obj", "roomuv.obj", "square.obj", "tri.obj"};
     EXPECT_EQ(folderEntries(data.path()), expected) << "no unfinished file is left";
 
     // A light map that cannot take its place: the mesh file is written all the same.
@@ -440,4 +478,33 @@ TEST_F(BakeTest, TwoObjectsOfOneMeshFileKeepTheirOwnLightAfterTheReload) {
     ASSERT_NE(dark, 0);
     EXPECT_GT(brightest(lit), 100) << "the light of the lamp";
     EXPECT_LT(brightest(dark), 10) << "no light";
+}
+
+TEST_F(BakeTest, BakingAgainAddsABounceWhateverTheMeshsTextureCoordinates) {
+    start(false);
+    std::vector<uint8_t> ceilings[2];
+    for (const char *room : {"room", "roomuv"}) {
+        // The lamp below the ceiling faces the floor: the ceiling sees only what the floor and
+        // the walls throw back.
+        const int slot = place(room, 0, 0, 0, true);
+        const int lamp = place("square", 0, 95, 0, false, 40);
+        object(lamp, "rotation", {90, 0, 0});
+        send(*e, kindNew, "cRadio");
+        radio("savemode", {0});
+        radio("polydiv", {2});
+        radio("lmsize", {64});
+        const auto lightMap = [&](int group) { return e->table.objects.at(slot)->groups[group].faceSets[0].baseTexture; };
+        radio("calc");
+        const uint8_t floor = brightest(lightMap(0)), ceiling = brightest(lightMap(1));
+        radio("calc");
+        const uint8_t bounced = brightest(lightMap(1));
+        EXPECT_GT(floor, 40) << room << ": the lamp lights the floor";
+        EXPECT_LT(ceiling, 10) << room;
+        EXPECT_GT(bounced, ceiling + 40) << room << ": the second bake sees the floor's light";
+        ceilings[room == std::string("roomuv")] = texturePixels(lightMap(1));
+        send(*e, kindDelete, "cRadio");
+        send(*e, kindDelete, "cObject", {float(slot)});
+        send(*e, kindDelete, "cObject", {float(lamp)});
+    }
+    EXPECT_TRUE(ceilings[0] == ceilings[1]) << "the same light maps with texture coordinates 0..1";
 }
