@@ -1,9 +1,10 @@
-// The bake: prepare the numbered face sets, gather their sample views in batches, paint each
-// light map from its samples and upload them. Main thread, GL context current.
+// The bake: number the face sets of the lit objects, estimate the cost, gather their sample
+// views in batches, paint each light map from its samples and install them all at the end.
+// Main thread, GL context current.
 #include "bake/bake.h"
 
-#include <array>
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -11,7 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include "bake/bake_cost.h"
 #include "bake/light_map_layout.h"
+#include "bake/light_map_paint.h"
 #include "bake/radio.h"
 #include "bake/sample_views.h"
 #include "core/engine.h"
@@ -27,15 +30,9 @@ namespace {
 
 // A sample view looks at the face normal scaled by this, through the object's matrix.
 constexpr float targetDistance = 100000.0f;
-// Sample colours gathered before the face sets waiting for them are painted.
-constexpr size_t paintAfterBytes = size_t{16} << 20;
 
-struct Corner {
-    int32_t x, y;  // pixels in the light map
-};
-
-// A numbered face set of the bake: where its triangles go in the new light map, and its
-// sample colours while they are gathered and painted.
+// A numbered face set of the bake: where its triangles go in the new light map, its sample
+// colours while they are gathered, and its light map once painted.
 struct FaceSetJob {
     cObject *object;
     int32_t group;                       // the face set's group in the object
@@ -44,7 +41,8 @@ struct FaceSetJob {
     int32_t depth;                       // subdivision levels per triangle
     std::vector<int32_t> corners;        // the triangles' places in the new light map
     std::unique_ptr<uint8_t[]> samples;  // RGB, viewsPerTriangle(depth) per triangle
-    size_t bytes = 0;
+    size_t bytes = 0;                    // of the samples
+    std::vector<uint8_t> file{};         // the painted light map as a PNG file
 };
 
 struct Bake {
@@ -52,9 +50,10 @@ struct Bake {
     cRadio &radio;
     int32_t lightMapSize;
     ViewBatch batch;
-    std::vector<FaceSetJob> jobs{};  // every numbered face set, in number order
-    size_t painted = 0;              // jobs before this one are painted
-    size_t waitingBytes = 0;         // sample colours of the sampled jobs not yet painted
+    std::vector<FaceSetJob> jobs;  // every numbered face set, in number order
+    Image lightMap{};              // the one light map being painted
+    size_t painted = 0;            // jobs before this one are painted
+    size_t waitingBytes = 0;       // sample colours of the sampled jobs not yet painted
 };
 
 template <typename Visit>
@@ -89,6 +88,16 @@ std::vector<FaceSetJob> numberFaceSets(Engine &e, int32_t size) {
     return jobs;
 }
 
+// The message refusing the bake, or empty when its cost keeps to the budget.
+std::string checkBudget(const Engine &e, const cRadio &radio, const std::vector<FaceSetJob> &jobs, int32_t size,
+                        int32_t viewSize) {
+    std::vector<BakeFaceSet> faceSets;
+    for (const FaceSetJob &job : jobs) faceSets.push_back({triangleCount(*job.set), job.depth});
+    uint64_t held = 0;
+    for (const std::vector<uint8_t> &file : radio.lightMapFiles) held += file.size();
+    return bakeRefusal(estimateBake(faceSets, {size, viewSize, e.windowWidth, e.windowHeight, held}));
+}
+
 Vec3 transformPoint(const float *m, const Vec3 &p) {
     return {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
@@ -96,21 +105,23 @@ Vec3 transformPoint(const float *m, const Vec3 &p) {
 
 // The face set's roles for the bake: baseTexture shows the light map, lightMap holds the
 // material's texture. A face set loaded with a light map shows it through the corners it
-// came with; any other starts black.
-void takeTextureRoles(Engine &e, FaceSetJob &job, const uint8_t *pixels, int32_t size) {
+// came with; any other shows black.
+void takeTextureRoles(Engine &e, FaceSetJob &job) {
     FaceSet &set = *job.set;
     if (set.lightMap != 0 && !set.lightMapCorners.empty()) {
         std::swap(set.baseTexture, set.lightMap);
         return;
     }
+    const uint8_t black[3] = {};
     set.lightMap = set.baseTexture;
-    set.baseTexture = static_cast<int16_t>(createBufferTexture(e, pixels, size, size, GL_CLAMP));
+    set.baseTexture = static_cast<int16_t>(createBufferTexture(e, black, 1, 1, GL_CLAMP));
     set.lightMapCorners = job.corners;
 }
 
-// Black light maps and the texture roles of the numbered face sets. Face sets that an earlier
-// bake of this baker holds keep their roles and show what it baked.
-void prepare(Engine &e, cRadio &radio, std::vector<FaceSetJob> &jobs, int32_t size) {
+// Texture roles of the numbered face sets, and every object drawn whole from every sample
+// point. Face sets that an earlier bake of this baker holds keep their roles and show what
+// it baked.
+void prepare(Engine &e, std::vector<FaceSetJob> &jobs) {
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i) {
         if (cObject *object = objects.at(i)) {
@@ -118,13 +129,8 @@ void prepare(Engine &e, cRadio &radio, std::vector<FaceSetJob> &jobs, int32_t si
             object->update = true;
         }
     }
-    for (auto &buffer : radio.lightMapBuffers) buffer.reset();
-    radio.bakedSize = size;
     for (FaceSetJob &job : jobs) {
-        uint8_t *pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) * size * 3]();
-        if (!pixels) continue;
-        radio.lightMapBuffers[job.number].reset(pixels);
-        if (job.set->bakeNumber == 0) takeTextureRoles(e, job, pixels, size);
+        if (job.set->bakeNumber == 0) takeTextureRoles(e, job);
         job.set->bakeNumber = static_cast<int16_t>(job.number);
     }
 }
@@ -142,79 +148,16 @@ void showEverything(Engine &e) {
     }
 }
 
-// Every triangle of the face set and its pieces, coarse ones first, in the sample colours at
-// its corners, smoothly shaded.
-void drawPaintedTriangles(const FaceSetJob &job) {
-    const int32_t n = static_cast<int32_t>(job.corners.size() / cornerValuesPerTriangle);
-    const uint8_t *colour = job.samples.get();
-    const auto midpoint = [](const Corner &a, const Corner &b) { return Corner{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
-    glBegin(GL_TRIANGLES);
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t *c = &job.corners[static_cast<size_t>(j) * cornerValuesPerTriangle];
-        subdivide(Corner{c[0], c[1]}, Corner{c[4], c[5]}, Corner{c[8], c[9]}, job.depth, midpoint,
-                  [&](const Corner &a, const Corner &b, const Corner &d) {
-                      for (const Corner *corner : {&a, &b, &d}) {
-                          glColor3ubv(colour);
-                          glVertex2i(corner->x, corner->y);
-                          colour += 3;
-                      }
-                  });
-    }
-    glEnd();
-}
-
-// Paints a light map of side size and reads it into pixels, in pieces no larger than the
-// window (one piece when it fits).
-void paintLightMap(const Engine &e, const FaceSetJob &job, int32_t size, uint8_t *pixels) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, size);
-    const int32_t pieceWidth = std::max<int32_t>(e.windowWidth, 1), pieceHeight = std::max<int32_t>(e.windowHeight, 1);
-    for (int32_t y = 0; y < size; y += pieceHeight) {
-        for (int32_t x = 0; x < size; x += pieceWidth) {
-            const int32_t width = std::min(pieceWidth, size - x), height = std::min(pieceHeight, size - y);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(x, x + width, y, y + height, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glViewport(0, 0, width, height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            drawPaintedTriangles(job);
-            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels + (static_cast<size_t>(y) * size + x) * 3);
-        }
-    }
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-// Renders the views still queued, then paints every sampled face set waiting for them.
+// Renders the views still queued, then paints every sampled face set waiting for them and
+// keeps each light map as its file.
 void paintWaiting(Bake &b, size_t sampled) {
     renderSampleViews(b.e, b.radio, b.batch);
     for (; b.painted < sampled; ++b.painted) {
         FaceSetJob &job = b.jobs[b.painted];
-        uint8_t *pixels = b.radio.lightMapBuffers[job.number].get();
-        if (job.samples && pixels) paintLightMap(b.e, job, b.lightMapSize, pixels);
+        if (!job.samples) continue;  // no memory for its samples: it keeps its light map
+        paintLightMap(b.e, job.corners, job.samples.get(), job.depth, b.lightMapSize, b.lightMap);
         job.samples.reset();
+        job.file = encodeLightMap(b.lightMap);
     }
     b.waitingBytes = 0;
 }
@@ -228,7 +171,7 @@ void sampleFaceSet(Bake &b, FaceSetJob &job, const std::vector<Vec3> &world) {
     const size_t perTriangle = static_cast<size_t>(viewsPerTriangle(job.depth));
     job.bytes = static_cast<size_t>(n) * perTriangle * 3;
     job.samples.reset(new (std::nothrow) uint8_t[job.bytes]());
-    if (!job.samples) return;  // the light map stays black
+    if (!job.samples) return;
     uint8_t *colour = job.samples.get();
     const auto midpoint = [](const Vec3 &a, const Vec3 &c) {
         return Vec3{(a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f, (a.z + c.z) * 0.5f};
@@ -271,18 +214,24 @@ void sampleAll(Bake &b) {
 }
 
 // Each new light map replaces the texture that showed the face set, together with its
-// corners; face sets that an earlier bake held and this one did not number get their roles
-// back.
-void install(Engine &e, cRadio &radio, std::vector<FaceSetJob> &jobs, int32_t size) {
+// corners, and its file is kept for the baker to write; face sets that an earlier bake held
+// and this one did not number get their roles back.
+void install(Bake &b) {
+    Engine &e = b.e;
+    cRadio &radio = b.radio;
+    for (std::vector<uint8_t> &file : radio.lightMapFiles) file.clear();
+    radio.bakedSize = b.lightMapSize;
     std::array<const FaceSet *, lightMapSlots> numbered{};
-    for (FaceSetJob &job : jobs) {
+    for (FaceSetJob &job : b.jobs) {
         numbered[job.number] = job.set;
         FaceSet &set = *job.set;
-        const uint8_t *pixels = radio.lightMapBuffers[job.number].get();
-        if (!pixels) continue;
-        if (set.baseTexture >= 1 && set.baseTexture < lightMapSlots) freeTexture(e, set.baseTexture);
-        set.baseTexture = static_cast<int16_t>(createBufferTexture(e, pixels, size, size, GL_CLAMP));
         set.lightMapCorners = std::move(job.corners);
+        // Without memory for its samples or its file a face set keeps the texture it showed.
+        if (!decodeLightMap(job.file, b.lightMap)) continue;
+        if (set.baseTexture >= 1 && set.baseTexture < lightMapSlots) freeTexture(e, set.baseTexture);
+        set.baseTexture = static_cast<int16_t>(createBufferTexture(e, b.lightMap.pixels.data(), b.lightMap.width,
+                                                                   b.lightMap.height, GL_CLAMP));
+        radio.lightMapFiles[job.number] = std::move(job.file);
     }
     forEachFaceSet(e, [&](FaceSet &set) {
         if (set.bakeNumber != 0 && numbered[set.bakeNumber] != &set) releaseFaceSet(set);
@@ -305,19 +254,21 @@ void releaseFaceSet(FaceSet &set) {
 
 void bakeLightMaps(Engine &e, cRadio &radio) {
     if (!platform::makeCurrent(e.window, e.glContext)) return;
-    platform::setCursor(platform::Cursor::wait);
-    {
-        const std::lock_guard<std::mutex> held(radio.lock);
-        const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
-        const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
-        Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack), numberFaceSets(e, size)};
-        prepare(e, radio, b.jobs, size);
-        showEverything(e);
-        sampleAll(b);
-        install(e, radio, b.jobs, size);
-        markAllObjectsChanged(e);
-        if (!b.jobs.empty()) setUpSampleViews(e, b.jobs.back().object->lightMapAngle, viewSize);
+    const std::lock_guard<std::mutex> held(radio.lock);
+    const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
+    const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
+    Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack), numberFaceSets(e, size)};
+    if (const std::string refusal = checkBudget(e, radio, b.jobs, size, viewSize); !refusal.empty()) {
+        platform::messageBox("Tessary Engine 2.02", refusal.c_str());
+        return;
     }
+    platform::setCursor(platform::Cursor::wait);
+    prepare(e, b.jobs);
+    showEverything(e);
+    sampleAll(b);
+    install(b);
+    markAllObjectsChanged(e);
+    if (!b.jobs.empty()) setUpSampleViews(e, b.jobs.back().object->lightMapAngle, viewSize);
     platform::setCursor(platform::Cursor::arrow);
 }
 

@@ -14,8 +14,6 @@
 #include "core/engine.h"
 #include "core/gl_context.h"
 #include "platform/platform.h"
-#include "resources/image.h"
-#include "resources/png_writer.h"
 #include "resources/texture.h"
 #include "scene/mesh_file.h"
 #include "scene/object.h"
@@ -23,9 +21,6 @@
 namespace tessary {
 
 namespace {
-
-// PNG compression of the light maps: zlib's best.
-constexpr int lightMapCompression = 9;
 
 // A radio command: the keyword, how many of a1..a5 it reads and what it does with them.
 struct RadioCommand {
@@ -77,10 +72,9 @@ constexpr RadioCommand radioCommands[] = {
     {"texreset", 0, resetLightMaps},
 };
 
-void writeLightMap(const Engine &e, const std::string &name, const uint8_t *pixels, int32_t size) {
-    const size_t bytes = static_cast<size_t>(size) * size * 3;
-    const Image image{std::vector<uint8_t>(pixels, pixels + bytes), size, size, 3};
-    replaceDataFile(dataFilePath(e, name, "png"), [&](FILE *file) { return writePng(file, image, lightMapCompression); });
+void writeLightMap(const Engine &e, const std::string &name, const std::vector<uint8_t> &bytes) {
+    replaceDataFile(dataFilePath(e, name, "png"),
+                    [&](FILE *file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
 }
 
 // Every face set the baker holds gets its roles back and its corners inset; in save mode its
@@ -99,10 +93,9 @@ void finishFaceSets(Engine &e, cRadio &radio) {
                 if (m == 0) continue;
                 held = true;
                 releaseFaceSet(set);
-                if (m < 0 || !radio.lightMapBuffers[m]) continue;
-                if (radio.saveMode)
-                    writeLightMap(e, lightMapName(name, int(g), int(s)), radio.lightMapBuffers[m].get(), radio.bakedSize);
-                radio.lightMapBuffers[m].reset();
+                std::vector<uint8_t> &file = radio.lightMapFiles[m];
+                if (radio.saveMode && !file.empty()) writeLightMap(e, lightMapName(name, int(g), int(s)), file);
+                file.clear();
             }
         std::string path = dataFilePath(e, name, "gfx");
         if (held && radio.saveMode) writeMeshFile(*object, path);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/light_map_paint.h"
 #include "bake/radio.h"
 #include "bake/sample_views.h"
 #include "command_helper.h"
@@ -124,9 +125,12 @@ protected:
     }
     void radio(const char *name, std::initializer_list<float> a = {}) { send(*e, kindRadio, name, a); }
     cRadio &baker() { return *e->baker; }
+    // A pixel of light map `number` of the last bake, y from the bottom.
     const uint8_t *lightMapPixel(int number, int x, int y) {
-        return &baker().lightMapBuffers[number][(size_t(y) * baker().bakedSize + x) * 3];
+        EXPECT_TRUE(decodeLightMap(baker().lightMapFiles[number], lightMap));
+        return &lightMap.pixels[(size_t(y) * lightMap.width + x) * 3];
     }
+    Image lightMap;
 
     // The lit quad of 4 x 4 cells (80 units wide, script z 100) and, 15 units in front of its
     // left half, an unlit white square of side 20 facing it.
@@ -259,13 +263,15 @@ TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
     baker().viewsPerReadBack = 1;
     radio("calc");
     EXPECT_EQ(baker().readBacks, baker().viewsRendered);
-    const std::vector<uint8_t> alone(lightMapPixel(1, 0, 0), lightMapPixel(1, 0, 0) + 64 * 64 * 3);
+    const uint8_t *first = lightMapPixel(1, 0, 0);
+    const std::vector<uint8_t> alone(first, first + 64 * 64 * 3);
     baker().viewsPerReadBack = 0;
     radio("calc");
     const int64_t views = baker().viewsRendered / 2;
     EXPECT_EQ(views, 32 * 15);
     EXPECT_EQ(baker().readBacks - views, (views + 215) / 216) << "18 x 12 views of 64 pixels fit the window";
-    const std::vector<uint8_t> together(lightMapPixel(1, 0, 0), lightMapPixel(1, 0, 0) + 64 * 64 * 3);
+    const uint8_t *second = lightMapPixel(1, 0, 0);
+    const std::vector<uint8_t> together(second, second + 64 * 64 * 3);
     EXPECT_TRUE(alone == together) << "the same light map";
     EXPECT_GT(*std::max_element(together.begin(), together.end()), 100) << "the squares were seen";
 }
@@ -507,4 +513,32 @@ TEST_F(BakeTest, BakingAgainAddsABounceWhateverTheMeshsTextureCoordinates) {
         send(*e, kindDelete, "cObject", {float(lamp)});
     }
     EXPECT_TRUE(ceilings[0] == ceilings[1]) << "the same light maps with texture coordinates 0..1";
+}
+
+TEST_F(BakeTest, ABakeOverTheBudgetIsRefusedWithItsEstimateAndChangesNothing) {
+    start(false);
+    const int quad = place("quad", 0, 0, 100, true);  // 32 triangles
+    const FaceSet &set = e->table.objects.at(quad)->groups[0].faceSets[0];
+    const int16_t texture = set.baseTexture;
+    send(*e, kindNew, "cRadio");
+    radio("savemode", {0});
+    struct Case {
+        float depth, lightMapSize;
+        const char *says;
+    } cases[] = {
+        {8, 256, "light-map bake refused: it would take about 2097120 sample views of 64 x 64 pixels (at most 1000000)"},
+        {1, 16384, "MiB of memory (at most 2048 MiB)"},
+    };
+    for (const Case &c : cases) {
+        radio("polydiv", {c.depth});
+        radio("lmsize", {c.lightMapSize});
+        ::testing::internal::CaptureStderr();
+        radio("calc");
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        EXPECT_EQ(baker().viewsRendered, 0);
+        EXPECT_EQ(set.bakeNumber, 0) << "the face set keeps its roles";
+        EXPECT_EQ(set.baseTexture, texture);
+        EXPECT_TRUE(set.lightMapCorners.empty());
+    }
 }

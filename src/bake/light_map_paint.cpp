@@ -1,0 +1,114 @@
+// Painting light maps and keeping them as PNG files. Main thread for the painting.
+#include "bake/light_map_paint.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "bake/light_map_layout.h"
+#include "core/engine.h"
+#include "core/gl.h"
+#include "resources/image_decode.h"
+#include "resources/png_writer.h"
+
+namespace tessary {
+
+namespace {
+
+// PNG compression of the light maps: zlib's best.
+constexpr int lightMapCompression = 9;
+
+struct Corner {
+    int32_t x, y;  // pixels in the light map
+};
+
+// Every triangle and its pieces, coarse ones first, in the sample colours at its corners.
+void drawPaintedTriangles(const std::vector<int32_t> &corners, const uint8_t *colour, int32_t depth) {
+    const size_t n = corners.size() / cornerValuesPerTriangle;
+    const auto midpoint = [](const Corner &a, const Corner &b) { return Corner{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
+    glBegin(GL_TRIANGLES);
+    for (size_t j = 0; j < n; ++j) {
+        const int32_t *c = &corners[j * cornerValuesPerTriangle];
+        subdivide(Corner{c[0], c[1]}, Corner{c[4], c[5]}, Corner{c[8], c[9]}, depth, midpoint,
+                  [&](const Corner &a, const Corner &b, const Corner &d) {
+                      for (const Corner *corner : {&a, &b, &d}) {
+                          glColor3ubv(colour);
+                          glVertex2i(corner->x, corner->y);
+                          colour += 3;
+                      }
+                  });
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void paintLightMap(const Engine &e, const std::vector<int32_t> &corners, const uint8_t *samples, int32_t depth,
+                   int32_t size, Image &image) {
+    image.width = image.height = size;
+    image.channels = 3;
+    image.pixels.resize(static_cast<size_t>(size) * size * 3);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glShadeModel(GL_SMOOTH);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    GLint alignment = 4;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, size);
+    const int32_t pieceWidth = std::max<int32_t>(e.windowWidth, 1), pieceHeight = std::max<int32_t>(e.windowHeight, 1);
+    for (int32_t y = 0; y < size; y += pieceHeight) {
+        for (int32_t x = 0; x < size; x += pieceWidth) {
+            const int32_t width = std::min(pieceWidth, size - x), height = std::min(pieceHeight, size - y);
+            glMatrixMode(GL_PROJECTION);
+            glLoadIdentity();
+            glOrtho(x, x + width, y, y + height, -1, 1);
+            glMatrixMode(GL_MODELVIEW);
+            glViewport(0, 0, width, height);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+            drawPaintedTriangles(corners, samples, depth);
+            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &image.pixels[(static_cast<size_t>(y) * size + x) * 3]);
+        }
+    }
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glEnable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+}
+
+std::vector<uint8_t> encodeLightMap(const Image &image) {
+    char *data = nullptr;
+    size_t length = 0;
+    FILE *stream = open_memstream(&data, &length);
+    if (!stream) return {};
+    const bool encoded = writePng(stream, image, lightMapCompression);
+    std::fclose(stream);
+    std::vector<uint8_t> file;
+    if (encoded) file.assign(data, data + length);
+    std::free(data);
+    return file;
+}
+
+bool decodeLightMap(const std::vector<uint8_t> &file, Image &image) {
+    if (file.empty()) return false;
+    FILE *stream = fmemopen(const_cast<uint8_t *>(file.data()), file.size(), "rb");
+    if (!stream) return false;
+    const bool decoded = decodePng(stream, maxImageSide, image) && image.channels == 3;
+    std::fclose(stream);
+    return decoded;
+}
+
+}  // namespace tessary

@@ -1,0 +1,28 @@
+// Painting a face set's light map from the sample colours of its triangles, and keeping it as
+// a PNG file in memory until the baker writes it: a bake holds one light map's pixels at a
+// time. Main thread, GL context current, for the painting; any thread for the files.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "resources/image.h"
+
+namespace tessary {
+
+struct Engine;
+
+// Paints the triangles laid out by corners (layoutCorners) and their pieces to depth, coarse
+// ones first, each corner in the next sample colour (RGB) and smoothly shaded, over the clear
+// colour, and reads the light map of side `size` back into image. Pieces no larger than the
+// window are painted one after the other.
+void paintLightMap(const Engine &engine, const std::vector<int32_t> &corners, const uint8_t *samples, int32_t depth,
+                   int32_t size, Image &image);
+
+// The light map as the PNG file the baker writes (best compression); empty when it cannot be
+// encoded.
+std::vector<uint8_t> encodeLightMap(const Image &image);
+// The light map back from its file; false when the bytes are not one.
+bool decodeLightMap(const std::vector<uint8_t> &file, Image &image);
+
+}  // namespace tessary
