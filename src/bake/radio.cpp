@@ -72,14 +72,11 @@ constexpr RadioCommand radioCommands[] = {
     {"texreset", 0, resetLightMaps},
 };
 
-void writeLightMap(const Engine &e, const std::string &name, const std::vector<uint8_t> &bytes) {
-    replaceDataFile(dataFilePath(e, name, "png"),
-                    [&](FILE *file) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); });
-}
-
-// Every face set the baker holds gets its roles back and its corners inset; in save mode its
-// light map and then its object's mesh file are written under the object's baked name.
+// Every face set the baker holds gets its roles back and its corners inset. In save mode the
+// light maps and then the mesh file of every object are written under the object's baked
+// name, all of them or, when any cannot be written, none.
 void finishFaceSets(Engine &e, cRadio &radio) {
+    FileBatch files;
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i) {
         cObject *object = objects.at(i);
@@ -89,17 +86,21 @@ void finishFaceSets(Engine &e, cRadio &radio) {
         for (size_t g = 0; g < object->groups.size(); ++g)
             for (size_t s = 0; s < object->groups[g].faceSets.size(); ++s) {
                 FaceSet &set = object->groups[g].faceSets[s];
-                const int32_t m = set.bakeNumber;
-                if (m == 0) continue;
+                if (set.bakeNumber == 0) continue;
                 held = true;
+                const std::vector<uint8_t> &file = radio.lightMapFiles[set.bakeNumber];
                 releaseFaceSet(set);
-                std::vector<uint8_t> &file = radio.lightMapFiles[m];
-                if (radio.saveMode && !file.empty()) writeLightMap(e, lightMapName(name, int(g), int(s)), file);
-                file.clear();
+                if (!radio.saveMode || file.empty()) continue;
+                stageDataFile(files, dataFilePath(e, lightMapName(name, int(g), int(s)), "png"),
+                              [&](FILE *out) { return std::fwrite(file.data(), 1, file.size(), out) == file.size(); });
             }
-        std::string path = dataFilePath(e, name, "gfx");
-        if (held && radio.saveMode) writeMeshFile(*object, path);
+        if (held && radio.saveMode)
+            stageDataFile(files, dataFilePath(e, name, "gfx"), [&](FILE *out) { return writeMesh(out, *object); });
     }
+    const bool any = files.failed || !files.files.empty();
+    if (!commitDataFiles(files) && any)
+        reportFileProblem(e.dataFolder, "no file of the bake was written, every old one is kept");
+    for (std::vector<uint8_t> &file : radio.lightMapFiles) file.clear();
 }
 
 }  // namespace

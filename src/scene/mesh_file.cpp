@@ -238,15 +238,16 @@ bool writeMeshFile(const cObject &object, std::string &path) {
     // A name that ends in "gfx" in any case is kept: the file read is the file rewritten.
     if (path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "gfx") != 0)
         path.replace(path.size() - 3, 3, "gfx");
-    return replaceDataFile(path, [&](FILE *file) {
-        writeName(file, signature, sizeof signature - 1);
-        std::fputc(writtenMajor, file);
-        std::fputc(0, file);
-        writeInt(file, static_cast<int32_t>(object.groups.size()));
-        for (size_t i = 0; i < object.groups.size(); ++i)
-            writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
-        return !std::ferror(file);
-    });
+    return replaceDataFile(path, [&](FILE *file) { return writeMesh(file, object); });
+}
+
+bool writeMesh(FILE *file, const cObject &object) {
+    writeName(file, signature, sizeof signature - 1);
+    std::fputc(writtenMajor, file);
+    std::fputc(0, file);
+    writeInt(file, static_cast<int32_t>(object.groups.size()));
+    for (size_t i = 0; i < object.groups.size(); ++i) writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
+    return !std::ferror(file);
 }
 
 std::string lightMapName(const std::string &name, int group, int faceSet) {

@@ -30,6 +30,8 @@ bool readMeshFile(cObject &object, const std::string &path);
 // replaceDataFile). False, with a message on standard error, when the file cannot be
 // written. Names longer than 255 bytes are cut.
 bool writeMeshFile(const cObject &object, std::string &path);
+// Writes the object as version 2.0 into an open file; false when a write fails.
+bool writeMesh(FILE *file, const cObject &object);
 
 // The light map of face set s of group g of the mesh saved as NAME: "NAME_g_s_lite", the
 // baker's file name without its extension (names in the data folder match without regard to

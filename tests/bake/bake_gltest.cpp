@@ -302,30 +302,33 @@ TEST_F(BakeTest, ALitQuadIsBrightWhereItFacesTheLampAndTheNextRunDrawsTheSame) {
     EXPECT_EQ(e->table.objects.at(0)->groups[0].faceSets[0].lightMapCorners.size(), 32u * 12);
 }
 
-TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
+TEST_F(BakeTest, TheFilesOfABakeAreWrittenAllOrNoneAndAFailureSaysSo) {
     data.write("Quad.gfx", "old mesh");
     data.write("Quad_0_0_lite.png", "old light map");
+    const std::vector<std::string> before = {"Quad.gfx", "Quad_0_0_lite.png", "quad.obj", "room.obj", "roomuv.obj", "square.obj", "tri.obj"};
     start(false);
     quadFacingALamp("Quad");
     send(*e, kindNew, "cRadio");
+    radio("lmsize", {16});
     radio("calc");
+    ASSERT_LT(baker().lightMapFiles[1].size(), 900u) << "the light map keeps to the limit below";
     std::string message;
     {
-        // A full disk: no file may grow past 1000 bytes (the messages fit, the new files do not).
+        // A full disk: no file may grow past 1000 bytes. The messages and the light map fit,
+        // the mesh file (32 triangles) does not.
         const FileSizeLimit limit(1000);
         ASSERT_TRUE(limit.set);
         ::testing::internal::CaptureStderr();
         send(*e, kindDelete, "cRadio");
         message = ::testing::internal::GetCapturedStderr();
     }
-    EXPECT_EQ(data.read("Quad.gfx"), "old mesh");
-    EXPECT_EQ(data.read("Quad_0_0_lite.png"), "old light map");
-    EXPECT_NE(message.find(data.path() + "Quad.gfx"), std::string::npos) << message;
-    EXPECT_NE(message.find(data.path() + "Quad_0_0_lite.png"), std::string::npos) << message;
-    const std::vector<std::string> expected = {"Quad.gfx", "Quad_0_0_lite.png", "quad.obj", "room.obj", "roomuv.obj", "square.obj", "tri.obj"};
-    EXPECT_EQ(folderEntries(data.path()), expected) << "no unfinished file is left";
+    EXPECT_TRUE(data.read("Quad.gfx") == "old mesh");
+    EXPECT_TRUE(data.read("Quad_0_0_lite.png") == "old light map") << "written, but not put in place";
+    EXPECT_NE(message.find(data.path() + "Quad.gfx: not written (File too large)"), std::string::npos) << message;
+    EXPECT_NE(message.find("no file of the bake was written, every old one is kept"), std::string::npos) << message;
+    EXPECT_EQ(folderEntries(data.path()), before) << "no unfinished file is left";
 
-    // A light map that cannot take its place: the mesh file is written all the same.
+    // A light map that cannot take its place: the mesh file is not written either.
     std::filesystem::remove(data.path() + "Quad_0_0_lite.png");
     std::filesystem::create_directory(data.path() + "Quad_0_0_lite.png");
     send(*e, kindNew, "cRadio");
@@ -335,8 +338,10 @@ TEST_F(BakeTest, AFailedWriteKeepsTheOldFileSaysSoAndTheOtherFilesAreWritten) {
     send(*e, kindDelete, "cRadio");
     const std::string refused = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(refused.find(data.path() + "Quad_0_0_lite.png"), std::string::npos) << refused;
-    EXPECT_NE(data.read("Quad.gfx"), "old mesh");
+    EXPECT_TRUE(data.read("Quad.gfx") == "old mesh");
     EXPECT_TRUE(std::filesystem::is_directory(data.path() + "Quad_0_0_lite.png"));
+    EXPECT_EQ(folderEntries(data.path()), before) << "no unfinished file is left";
+    std::filesystem::remove(data.path() + "Quad_0_0_lite.png");
 
     // A data folder that cannot be written (root writes anywhere: only for other users).
     if (geteuid() != 0) {
