@@ -229,8 +229,9 @@ void install(Bake &b) {
         // Without memory for its samples or its file a face set keeps the texture it showed.
         if (!decodeLightMap(job.file, b.lightMap)) continue;
         if (set.baseTexture >= 1 && set.baseTexture < lightMapSlots) freeTexture(e, set.baseTexture);
+        // Clamped to the edge texels: a clamp to the black border would darken the map's rim.
         set.baseTexture = static_cast<int16_t>(createBufferTexture(e, b.lightMap.pixels.data(), b.lightMap.width,
-                                                                   b.lightMap.height, GL_CLAMP));
+                                                                   b.lightMap.height, GL_CLAMP_TO_EDGE));
         radio.lightMapFiles[job.number] = std::move(job.file);
     }
     forEachFaceSet(e, [&](FaceSet &set) {

@@ -48,6 +48,11 @@ void paintLightMap(const Engine &e, const std::vector<int32_t> &corners, const u
     image.width = image.height = size;
     image.channels = 3;
     image.pixels.resize(static_cast<size_t>(size) * size * 3);
+    // The painted texels get alpha 1 over a clear alpha of 0: the coverage the padding needs.
+    std::vector<uint8_t> coverage(static_cast<size_t>(size) * size);
+    GLfloat clear[4];
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    glClearColor(clear[0], clear[1], clear[2], 0);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glMatrixMode(GL_MODELVIEW);
@@ -77,8 +82,10 @@ void paintLightMap(const Engine &e, const std::vector<int32_t> &corners, const u
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
             drawPaintedTriangles(corners, samples, depth);
             glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, &image.pixels[(static_cast<size_t>(y) * size + x) * 3]);
+            glReadPixels(0, 0, width, height, GL_ALPHA, GL_UNSIGNED_BYTE, &coverage[static_cast<size_t>(y) * size + x]);
         }
     }
+    glClearColor(clear[0], clear[1], clear[2], clear[3]);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glEnable(GL_CULL_FACE);
@@ -87,6 +94,33 @@ void paintLightMap(const Engine &e, const std::vector<int32_t> &corners, const u
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
+    padLightMap(image, coverage, lightMapPadding);
+}
+
+void padLightMap(Image &image, std::vector<uint8_t> &coverage, int passes) {
+    const int32_t w = image.width, h = image.height;
+    constexpr uint8_t empty = 0, filled = 1;  // painted ones hold any other value
+    for (int pass = 0; pass < passes; ++pass) {
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t i = static_cast<size_t>(y) * w + x;
+                if (coverage[i] != empty) continue;
+                uint32_t sum[3] = {}, count = 0;
+                for (int32_t ny = std::max(y - 1, 0); ny <= std::min(y + 1, h - 1); ++ny)
+                    for (int32_t nx = std::max(x - 1, 0); nx <= std::min(x + 1, w - 1); ++nx) {
+                        const size_t n = static_cast<size_t>(ny) * w + nx;
+                        if (coverage[n] == empty || coverage[n] == filled) continue;
+                        for (int c = 0; c < 3; ++c) sum[c] += image.pixels[n * 3 + c];
+                        ++count;
+                    }
+                if (count == 0) continue;
+                for (int c = 0; c < 3; ++c) image.pixels[i * 3 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+                coverage[i] = filled;
+            }
+        // The texels filled in this pass count as painted in the next.
+        for (uint8_t &covered : coverage)
+            if (covered == filled) covered = 255;
+    }
 }
 
 std::vector<uint8_t> encodeLightMap(const Image &image) {

@@ -14,10 +14,21 @@ struct Engine;
 
 // Paints the triangles laid out by corners (layoutCorners) and their pieces to depth, coarse
 // ones first, each corner in the next sample colour (RGB) and smoothly shaded, over the clear
-// colour, and reads the light map of side `size` back into image. Pieces no larger than the
-// window are painted one after the other.
+// colour, reads the light map of side `size` back into image and pads the triangles by
+// lightMapPadding texels, so that texture lookups a little outside a triangle (filtering,
+// mipmaps, multisampled edges) find its colours and not the clear colour. Pieces no larger
+// than the window are painted one after the other.
 void paintLightMap(const Engine &engine, const std::vector<int32_t> &corners, const uint8_t *samples, int32_t depth,
                    int32_t size, Image &image);
+
+// Texels a light map's triangles are padded by: each pass of padLightMap gives every texel
+// next to a painted one the mean of its painted neighbours.
+constexpr int lightMapPadding = 4;
+
+// Pads the painted texels of an RGB image outward: `passes` times, every texel whose coverage
+// byte is 0 and that has painted neighbours (coverage not 0, among its eight) takes their mean
+// colour and counts as painted. Texels further away keep their colour.
+void padLightMap(Image &image, std::vector<uint8_t> &coverage, int passes);
 
 // The light map as the PNG file the baker writes (best compression); empty when it cannot be
 // encoded.

@@ -222,7 +222,7 @@ TEST_F(BakeTest, ViewsOfAUniformColourAverageToItWithTheLitPowerRule) {
         EXPECT_EQ(pixel[0], c.expected[0]) << int(c.colour[0]);
         EXPECT_EQ(pixel[1], c.expected[1]) << int(c.colour[1]);
         EXPECT_EQ(pixel[2], c.expected[2]) << int(c.colour[2]);
-        EXPECT_EQ(lightMapPixel(1, c.x + 2, 1)[0], c.colour[0]) << "outside the triangle: the clear colour";
+        EXPECT_EQ(lightMapPixel(1, c.x + 20, 1)[0], c.colour[0]) << "beyond the triangle and its padding: the clear colour";
     }
 }
 
@@ -546,4 +546,31 @@ TEST_F(BakeTest, ABakeOverTheBudgetIsRefusedWithItsEstimateAndChangesNothing) {
         EXPECT_EQ(set.baseTexture, texture);
         EXPECT_TRUE(set.lightMapCorners.empty());
     }
+}
+
+TEST_F(BakeTest, LightMapsArePaddedSoThatNoSeamShowsAlongTheirTriangles) {
+    start(false);
+    // Every view sees the grey clear colour (30), which the lit power raises to 120 in the
+    // light map; the texels around the triangles keep the clear colour unless padded.
+    send(*e, kindScene, "color", {30 / 255.0f, 30 / 255.0f, 30 / 255.0f});
+    const int quad = place("quad", 0, 0, 100, true);
+    send(*e, kindNew, "cRadio");
+    radio("savemode", {0});
+    radio("calc");
+    send(*e, kindDelete, "cRadio");
+    // Seen at a grazing angle, a screen pixel spans texels away from where its triangle's
+    // corners lie: with multisampling the coordinates of a pixel on a triangle's edge come
+    // from its centre beyond the edge, and the smaller mipmaps mix each texel with its
+    // neighbours. The quad's near edge runs from x 145 to 1057 at y 320 (from the bottom),
+    // its far edge from 400 to 800 at y 432.
+    object(quad, "rotation", {-80, 0, 0});
+    const std::vector<uint8_t> shown = frame();
+    const int width = e->windowWidth;
+    uint8_t darkest = 255;
+    for (int y = 326; y <= 426; ++y) {
+        const float far = (y - 320) / 112.0f;
+        for (int x = int(145 + 255 * far) + 8; x <= int(1057 - 257 * far) - 8; ++x) darkest = std::min(darkest, red(shown, width, x, y));
+    }
+    EXPECT_GE(darkest, 236) << "the light map (120) times the white colour pass twice, with no dark seam";
+    EXPECT_EQ(red(shown, width, 600, 200), 30) << "the clear colour around it";
 }
