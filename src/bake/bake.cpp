@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "bake/bake_cost.h"
+#include "bake/bake_progress.h"
 #include "bake/light_map_layout.h"
 #include "bake/light_map_paint.h"
 #include "bake/radio.h"
@@ -43,6 +45,9 @@ struct FaceSetJob {
     std::unique_ptr<uint8_t[]> samples;  // RGB, viewsPerTriangle(depth) per triangle
     size_t bytes = 0;                    // of the samples
     std::vector<uint8_t> file{};         // the painted light map as a PNG file
+    // What the face set held before the bake, given back when the bake ends early.
+    int16_t previousNumber = 0, previousBase = 0, previousLightMap = 0;
+    std::vector<int32_t> previousCorners{};
 };
 
 struct Bake {
@@ -54,6 +59,8 @@ struct Bake {
     Image lightMap{};              // the one light map being painted
     size_t painted = 0;            // jobs before this one are painted
     size_t waitingBytes = 0;       // sample colours of the sampled jobs not yet painted
+    BakeProgress progress{};
+    int64_t viewsBefore = 0;       // the baker's views rendered before this bake
 };
 
 template <typename Visit>
@@ -88,14 +95,13 @@ std::vector<FaceSetJob> numberFaceSets(Engine &e, int32_t size) {
     return jobs;
 }
 
-// The message refusing the bake, or empty when its cost keeps to the budget.
-std::string checkBudget(const Engine &e, const cRadio &radio, const std::vector<FaceSetJob> &jobs, int32_t size,
-                        int32_t viewSize) {
+BakeCost estimate(const Engine &e, const cRadio &radio, const std::vector<FaceSetJob> &jobs, int32_t size,
+                  int32_t viewSize) {
     std::vector<BakeFaceSet> faceSets;
     for (const FaceSetJob &job : jobs) faceSets.push_back({triangleCount(*job.set), job.depth});
     uint64_t held = 0;
     for (const std::vector<uint8_t> &file : radio.lightMapFiles) held += file.size();
-    return bakeRefusal(estimateBake(faceSets, {size, viewSize, e.windowWidth, e.windowHeight, held}));
+    return estimateBake(faceSets, {size, viewSize, e.windowWidth, e.windowHeight, held});
 }
 
 Vec3 transformPoint(const float *m, const Vec3 &p) {
@@ -108,6 +114,9 @@ Vec3 transformPoint(const float *m, const Vec3 &p) {
 // came with; any other shows black.
 void takeTextureRoles(Engine &e, FaceSetJob &job) {
     FaceSet &set = *job.set;
+    job.previousBase = set.baseTexture;
+    job.previousLightMap = set.lightMap;
+    job.previousCorners = set.lightMapCorners;
     if (set.lightMap != 0 && !set.lightMapCorners.empty()) {
         std::swap(set.baseTexture, set.lightMap);
         return;
@@ -130,9 +139,31 @@ void prepare(Engine &e, std::vector<FaceSetJob> &jobs) {
         }
     }
     for (FaceSetJob &job : jobs) {
+        job.previousNumber = job.set->bakeNumber;
         if (job.set->bakeNumber == 0) takeTextureRoles(e, job);
         job.set->bakeNumber = static_cast<int16_t>(job.number);
     }
+}
+
+// A bake ended early: every face set gets back what it held before, and the black light
+// maps shown meanwhile are freed.
+void giveBack(Engine &e, std::vector<FaceSetJob> &jobs) {
+    for (FaceSetJob &job : jobs) {
+        FaceSet &set = *job.set;
+        if (job.previousNumber == 0) {
+            if (set.baseTexture != job.previousLightMap && set.baseTexture >= 1 && set.baseTexture < lightMapSlots)
+                freeTexture(e, set.baseTexture);
+            set.baseTexture = job.previousBase;
+            set.lightMap = job.previousLightMap;
+            set.lightMapCorners = std::move(job.previousCorners);
+        }
+        set.bakeNumber = job.previousNumber;
+    }
+}
+
+// Between batches of views: the progress shown, and a request to end the bake taken.
+void afterViews(Bake &b) {
+    if (!b.progress.cancelled) continueBake(b.e, b.progress, b.radio.viewsRendered - b.viewsBefore);
 }
 
 // Without culling every object shows all its triangles from every sample point: the
@@ -152,7 +183,8 @@ void showEverything(Engine &e) {
 // keeps each light map as its file.
 void paintWaiting(Bake &b, size_t sampled) {
     renderSampleViews(b.e, b.radio, b.batch);
-    for (; b.painted < sampled; ++b.painted) {
+    afterViews(b);
+    for (; b.painted < sampled && !b.progress.cancelled; ++b.painted) {
         FaceSetJob &job = b.jobs[b.painted];
         if (!job.samples) continue;  // no memory for its samples: it keeps its light map
         paintLightMap(b.e, job.corners, job.samples.get(), job.depth, b.lightMapSize, b.lightMap);
@@ -187,7 +219,8 @@ void sampleFaceSet(Bake &b, FaceSetJob &job, const std::vector<Vec3> &world) {
                                                                 normal.z * targetDistance});
         subdivide(world[t[0]], world[t[1]], world[t[2]], job.depth, midpoint, [&](const Vec3 &p0, const Vec3 &p1, const Vec3 &p2) {
             for (const Vec3 *eye : {&p0, &p1, &p2}) {
-                addSampleView(b.e, b.radio, b.batch, {*eye, target, job.object->lightMapAngle, colour});
+                if (b.progress.cancelled) return;
+                if (addSampleView(b.e, b.radio, b.batch, {*eye, target, job.object->lightMapAngle, colour})) afterViews(b);
                 colour += 3;
             }
         });
@@ -195,11 +228,12 @@ void sampleFaceSet(Bake &b, FaceSetJob &job, const std::vector<Vec3> &world) {
     b.waitingBytes += job.bytes;
 }
 
-// Samples every numbered face set, painting the sampled ones whenever their colours add up.
+// Samples every numbered face set, painting the sampled ones whenever their colours add up,
+// until the bake is done or asked to end.
 void sampleAll(Bake &b) {
     const MeshGroup *worldOf = nullptr;
     std::vector<Vec3> world;
-    for (size_t k = 0; k < b.jobs.size(); ++k) {
+    for (size_t k = 0; k < b.jobs.size() && !b.progress.cancelled; ++k) {
         FaceSetJob &job = b.jobs[k];
         const MeshGroup &group = job.object->groups[job.group];
         if (&group != worldOf) {
@@ -259,15 +293,24 @@ void bakeLightMaps(Engine &e, cRadio &radio) {
     const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
     const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
     Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack), numberFaceSets(e, size)};
-    if (const std::string refusal = checkBudget(e, radio, b.jobs, size, viewSize); !refusal.empty()) {
+    const BakeCost cost = estimate(e, radio, b.jobs, size, viewSize);
+    if (const std::string refusal = bakeRefusal(cost); !refusal.empty()) {
         platform::messageBox("Tessary Engine 2.02", refusal.c_str());
         return;
     }
     platform::setCursor(platform::Cursor::wait);
+    b.progress.total = cost.views;
+    b.viewsBefore = radio.viewsRendered;
     prepare(e, b.jobs);
     showEverything(e);
     sampleAll(b);
-    install(b);
+    if (b.progress.cancelled) {
+        giveBack(e, b.jobs);
+        std::fprintf(stderr, "tessary: light-map bake ended early; the light maps are as they were\n");
+    } else {
+        install(b);
+    }
+    endBakeProgress(e, b.progress);
     markAllObjectsChanged(e);
     if (!b.jobs.empty()) setUpSampleViews(e, b.jobs.back().object->lightMapAngle, viewSize);
     platform::setCursor(platform::Cursor::arrow);

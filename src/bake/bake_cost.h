@@ -11,8 +11,8 @@
 namespace tessary {
 
 // Sample views a bake may take, counted in views of budgetViewSize x budgetViewSize pixels
-// (a larger view counts for as many as its pixels fill): about a quarter of an hour on a
-// software renderer.
+// (a larger view counts for as many as its pixels fill): some minutes to a quarter of an hour
+// on a software renderer.
 constexpr int32_t budgetViewSize = 64;
 constexpr double viewBudget = 1e6;
 // Memory a bake may hold at its peak, in bytes.

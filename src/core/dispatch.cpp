@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "anim/framer.h"
 #include "bake/radio.h"
@@ -391,6 +392,11 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
 }
 
 }  // namespace
+
+bool isStopCommand(uint8_t kind, const char *name) {
+    const SceneCommand *command = kind == kindScene ? matchCommand(sceneCommands, name) : nullptr;
+    return command && std::string_view(command->keyword) == "stop";
+}
 
 bool dispatch(Engine &e, uint8_t kind, const char *name, const float args[5], int32_t &result) {
     result = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bake/bake_progress.h"
 #include "bake/light_map_paint.h"
 #include "bake/radio.h"
 #include "bake/sample_views.h"
@@ -573,4 +574,74 @@ TEST_F(BakeTest, LightMapsArePaddedSoThatNoSeamShowsAlongTheirTriangles) {
     }
     EXPECT_GE(darkest, 236) << "the light map (120) times the white colour pass twice, with no dark seam";
     EXPECT_EQ(red(shown, width, 600, 200), 30) << "the clear colour around it";
+}
+
+TEST_F(BakeTest, ABakeShowsItsProgressOnTheWindowAndOnStandardError) {
+    start(false);
+    place("quad", 0, 0, 100, true);
+    send(*e, kindNew, "cRadio");
+    radio("savemode", {0});
+    radio("polydiv", {2});
+    // 32 triangles of 15 views each, in batches of the 18 x 12 views of 64 pixels the window holds.
+    ::testing::internal::CaptureStderr();
+    radio("calc");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tessary: baking light maps [####......] 45% (216 of 480 sample views)\n"
+              "tessary: baking light maps [#########.] 90% (432 of 480 sample views)\n"
+              "tessary: baking light maps [##########] 100% (480 of 480 sample views)\n");
+
+    // The bar at half: three fifths of the window wide (x 240..960) at half its height, a grey
+    // frame, white inside up to x 600, black beyond and around.
+    drawBakeProgress(*e, 0.5);
+    const struct {
+        int x, y;
+        uint8_t grey;
+    } probes[] = {{300, 400}, {597, 400}, {603, 400}, {900, 400}, {241, 400}, {600, 409}, {100, 400}, {600, 300}};
+    const uint8_t expected[] = {255, 255, 0, 0, 128, 128, 0, 0};
+    for (size_t i = 0; i < std::size(probes); ++i)
+        EXPECT_EQ(presentedPixel(probes[i].x, probes[i].y)[0], expected[i]) << probes[i].x << ", " << probes[i].y;
+}
+
+TEST_F(BakeTest, SceneStopWaitingBehindABakeEndsItAndTheOldFilesStay) {
+    data.write("quad_0_0_lite.png", "old light map");
+    data.write("script.txt", "q = load(\"quad\");\n"
+                             "object q lighted (1);\n"
+                             "object q active (1);\n"
+                             "new cRadio;\n"
+                             "radio polydiv (5);\n"  // 32 triangles of 1023 views
+                             "radio calc;\n"
+                             "scene stop;\n");
+    std::string output;
+    EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
+    EXPECT_EQ(output,
+              "tessary: baking light maps [..........] 0% (216 of 32736 sample views)\n"
+              "tessary: light-map bake ended early; the light maps are as they were\n");
+    EXPECT_TRUE(data.read("quad_0_0_lite.png") == "old light map");
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "quad.gfx"));
+}
+
+TEST_F(BakeTest, EscapeEndsABakeAndTheOldFilesStay) {
+    data.write("quad_0_0_lite.png", "old light map");
+    data.write("script.txt", "q = load(\"quad\");\n"
+                             "object q lighted (1);\n"
+                             "object q active (1);\n"
+                             "new cRadio;\n"
+                             "radio polydiv (5);\n"
+                             "radio calc;\n"
+                             "delete cRadio;\n"
+                             "scene stop;\n");
+    // Escape is typed once the bake says how far it is.
+    const std::string output = data.path() + "output.txt";
+    const std::string command = "sh -c '" + std::string(TESSARY_PROGRAM) + " --batch --frames 3000 --data " + data.path() +
+                                " > " + output + " 2>&1 & program=$!; " +
+                                "for i in $(seq 400); do grep -q baking " + output + " && break; sleep 0.05; done; " +
+                                "timeout 30 xdotool search --sync --name \"^Tessary$\" windowfocus --sync; xdotool key Escape; " +
+                                "wait $program'";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const std::string printed = data.read("output.txt");
+    EXPECT_NE(printed.find("tessary: light-map bake ended early; the light maps are as they were\n"), std::string::npos)
+        << printed;
+    EXPECT_EQ(printed.find("100%"), std::string::npos) << printed;
+    EXPECT_TRUE(data.read("quad_0_0_lite.png") == "old light map");
+    EXPECT_FALSE(std::filesystem::exists(data.path() + "quad.gfx"));
 }

@@ -2,6 +2,7 @@
 // light maps and mesh files, and its room looks baked afterwards: colour bled from the walls
 // onto the floor and the box's contact shadow, where the floor was one flat colour before.
 #include <filesystem>
+#include <sstream>
 #include <string>
 
 #include "gl_fixture.h"
@@ -24,7 +25,14 @@ TEST(BakingExample, BakesTheRoomAndWritesItsFiles) {
     }
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 40 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "") << "no message of any kind";
+    // Each of the two bakes says how far it is at every tenth, and nothing else is said.
+    const std::string done = "tessary: baking light maps [##########] 100% (4920 of 4920 sample views)\n";
+    std::string others;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("tessary: baking light maps [", 0) != 0) others += line + "\n";
+    EXPECT_EQ(others, "") << "no other message of any kind";
+    EXPECT_NE(output.find(done), output.rfind(done)) << output;
     for (const char *name : {"room.gfx", "box.gfx", "room_0_0_lite.png", "room_5_0_lite.png", "box_0_0_lite.png"})
         EXPECT_TRUE(std::filesystem::exists(data.path() + name)) << name;
 
