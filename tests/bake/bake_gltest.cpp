@@ -645,3 +645,30 @@ TEST_F(BakeTest, EscapeEndsABakeAndTheOldFilesStay) {
     EXPECT_TRUE(data.read("quad_0_0_lite.png") == "old light map");
     EXPECT_FALSE(std::filesystem::exists(data.path() + "quad.gfx"));
 }
+
+TEST_F(BakeTest, AWallLitOnlyByAParticleCloudBakesItsLight) {
+    start(false);
+    const int wall = place("quad", 0, 0, 100, true);
+    const auto bakeWall = [&] {
+        send(*e, kindNew, "cRadio");
+        radio("savemode", {0});
+        radio("lmsize", {64});
+        radio("calc");
+        const uint8_t light = brightest(e->table.objects.at(wall)->groups[0].faceSets[0].baseTexture);
+        send(*e, kindDelete, "cRadio");
+        return light;
+    };
+    EXPECT_EQ(bakeWall(), 0) << "nothing lights the wall";
+    // White squares of side 60 ten units in front of it: the particles are drawn in the
+    // transparent pass, which every sample view draws after the opaque one.
+    constexpr uint8_t kindParticle = 4;
+    const int cloud = send(*e, kindNew, "cParticle", {-1}).result;
+    for (const auto &[name, a] : std::initializer_list<std::pair<const char *, std::vector<float>>>{
+             {"size", {30}}, {"rgb2", {1, 1, 1}}, {"position", {0, 0, 90}}, {"active", {1}}}) {
+        float args[5] = {float(cloud)};
+        std::copy(a.begin(), a.end(), args + 1);
+        int32_t result;
+        ASSERT_TRUE(dispatch(*e, kindParticle, name, args, result)) << name;
+    }
+    EXPECT_GT(bakeWall(), 100) << "the particles light the wall";
+}
