@@ -25,6 +25,7 @@
 #include "resources/texture.h"
 #include "scene/culling.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 
 namespace tessary {
 
@@ -303,7 +304,9 @@ void bakeLightMaps(Engine &e, cRadio &radio) {
     b.viewsBefore = radio.viewsRendered;
     prepare(e, b.jobs);
     showEverything(e);
+    for (FaceSetJob &job : b.jobs) createCornerBuffer(job.object->groups[job.group], *job.set);
     sampleAll(b);
+    for (FaceSetJob &job : b.jobs) deleteCornerBuffer(*job.set);
     if (b.progress.cancelled) {
         giveBack(e, b.jobs);
         std::fprintf(stderr, "tessary: light-map bake ended early; the light maps are as they were\n");

@@ -56,6 +56,9 @@ struct FaceSet {
     // The light-map baker's mark: 0 when no baker holds the set; otherwise its baseTexture and
     // lightMap roles are exchanged, and 1..254 is the number of its light map in the last bake.
     int16_t bakeNumber = 0;
+    // While a bake draws the set in its sample views: a buffer of its triangle corners with
+    // their vertices and light-map places, made for the bake (object_render.h); else 0.
+    GLuint cornerBuffer = 0;
 };
 
 // One object of the source file.
