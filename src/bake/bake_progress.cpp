@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/clock.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -17,6 +18,9 @@ namespace tessary {
 namespace {
 
 constexpr uint32_t escapeKey = 27;  // Windows virtual-key code
+// Milliseconds between looks at the window's messages and the ring, and between two pictures
+// of the bar: presenting a frame takes a software renderer several milliseconds.
+constexpr int32_t lookEvery = 100, showEvery = 1000;
 constexpr int32_t barHalfHeight = 10, barFrame = 2;  // pixels
 
 // Takes the messages that came while the bake held the frame loop.
@@ -54,15 +58,19 @@ void printProgress(int64_t done, int64_t total, int32_t tenth) {
 bool continueBake(Engine &e, BakeProgress &progress, int64_t done) {
     done = std::clamp<int64_t>(done, 0, progress.total);
     const int32_t percent = progress.total > 0 ? int32_t(done * 100 / progress.total) : 100;
-    if (percent != progress.percentShown) {
-        drawBakeProgress(e, percent / 100.0);
-        progress.percentShown = percent;
-    }
     const int32_t tenth = percent / 10;
     if (platform::batchMode() && tenth > progress.tenthPrinted) {
         printProgress(done, progress.total, tenth);
         progress.tenthPrinted = tenth;
     }
+    const uint32_t now = platform::tick();
+    if (progress.looked && clock::elapsed(progress.lookedAt, now) < lookEvery) return !progress.cancelled;
+    if (!progress.looked || clock::elapsed(progress.shownAt, now) >= showEvery) {
+        drawBakeProgress(e, percent / 100.0);
+        progress.shownAt = now;
+    }
+    progress.looked = true;
+    progress.lookedAt = now;
     takeWindowMessages(progress);
     const ScriptRunner *runner = e.table.runner.instance.get();
     if (runner && commandWaiting(*runner, isStopCommand)) progress.cancelled = true;

@@ -14,18 +14,22 @@ struct Engine;
 
 struct BakeProgress {
     int64_t total = 0;           // sample views of the bake
-    int32_t percentShown = -1;   // on the window
     int32_t tenthPrinted = -1;   // on standard error
     bool cancelled = false;      // a request to end the bake came
     bool closeAfter = false;     // the window's close button, or a quit request, came meanwhile:
     bool quitAfter = false;      // they take effect when the bake has ended
     bool resizeAfter = false;    // the window changed its size meanwhile
+    bool looked = false;         // the window and the ring were looked at
+    uint32_t lookedAt = 0;       // when, on the platform's millisecond tick
+    uint32_t shownAt = 0;        // when the bar was drawn last
 };
 
-// Shows that `done` of the bake's views are done, then takes the window's messages: escape
-// ends the bake, closing the window or a quit request ends it and the program after it, a
-// new window size waits for the end, other input is dropped. A `scene stop` waiting in the
-// script's ring ends it too. True while the bake goes on.
+// Says that `done` of the bake's views are done: on standard error at every tenth, on the
+// bar at once and then every second. At once and then every 100 ms it takes the window's
+// messages (escape ends the bake; closing the window or a quit request ends it and the
+// program after it; a new window size waits for the end; other input is dropped) and looks
+// for a `scene stop` waiting in the script's ring, which ends it too. True while the bake
+// goes on.
 bool continueBake(Engine &engine, BakeProgress &progress, int64_t done);
 // After the bake: the close, quit or resize held back take effect.
 void endBakeProgress(Engine &engine, const BakeProgress &progress);
