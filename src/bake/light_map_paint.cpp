@@ -15,8 +15,9 @@ namespace tessary {
 
 namespace {
 
-// PNG compression of the light maps: zlib's best.
-constexpr int lightMapCompression = 9;
+// PNG compression of the light maps kept in memory, and of the files written: zlib's fastest
+// and best.
+constexpr int keptCompression = 1, savedCompression = 9;
 
 struct Corner {
     int32_t x, y;  // pixels in the light map
@@ -128,7 +129,7 @@ std::vector<uint8_t> encodeLightMap(const Image &image) {
     size_t length = 0;
     FILE *stream = open_memstream(&data, &length);
     if (!stream) return {};
-    const bool encoded = writePng(stream, image, lightMapCompression);
+    const bool encoded = writePng(stream, image, keptCompression);
     std::fclose(stream);
     std::vector<uint8_t> file;
     if (encoded) file.assign(data, data + length);
@@ -143,6 +144,11 @@ bool decodeLightMap(const std::vector<uint8_t> &file, Image &image) {
     const bool decoded = decodePng(stream, maxImageSide, image) && image.channels == 3;
     std::fclose(stream);
     return decoded;
+}
+
+bool writeLightMap(FILE *file, const std::vector<uint8_t> &kept) {
+    Image image;
+    return decodeLightMap(kept, image) && writePng(file, image, savedCompression);
 }
 
 }  // namespace tessary

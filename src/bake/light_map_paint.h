@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "resources/image.h"
@@ -30,10 +31,13 @@ constexpr int lightMapPadding = 4;
 // colour and counts as painted. Texels further away keep their colour.
 void padLightMap(Image &image, std::vector<uint8_t> &coverage, int passes);
 
-// The light map as the PNG file the baker writes (best compression); empty when it cannot be
-// encoded.
+// The light map kept as a PNG file in memory, quickly compressed (a thirtieth of the time of
+// the best compression, a half larger); empty when it cannot be encoded.
 std::vector<uint8_t> encodeLightMap(const Image &image);
 // The light map back from its file; false when the bytes are not one.
 bool decodeLightMap(const std::vector<uint8_t> &file, Image &image);
+// Writes a kept light map into an open file as the PNG the baker saves, with the best
+// compression; false when it cannot be decoded or written.
+bool writeLightMap(FILE *file, const std::vector<uint8_t> &kept);
 
 }  // namespace tessary

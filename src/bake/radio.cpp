@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bake/bake.h"
+#include "bake/light_map_paint.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
 #include "core/data_file.h"
@@ -92,7 +93,7 @@ void finishFaceSets(Engine &e, cRadio &radio) {
                 releaseFaceSet(set);
                 if (!radio.saveMode || file.empty()) continue;
                 stageDataFile(files, dataFilePath(e, lightMapName(name, int(g), int(s)), "png"),
-                              [&](FILE *out) { return std::fwrite(file.data(), 1, file.size(), out) == file.size(); });
+                              [&](FILE *out) { return writeLightMap(out, file); });
             }
         if (held && radio.saveMode)
             stageDataFile(files, dataFilePath(e, name, "gfx"), [&](FILE *out) { return writeMesh(out, *object); });

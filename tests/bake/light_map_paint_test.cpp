@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 using namespace tessary;
 
 namespace {
@@ -75,4 +78,15 @@ TEST(LightMapFile, ALightMapComesBackFromItsFile) {
     EXPECT_EQ(back.height, 2);
     EXPECT_EQ(back.pixels, image.pixels);
     EXPECT_FALSE(decodeLightMap({1, 2, 3}, back)) << "not a PNG file";
+
+    // Written out with the best compression: the same pixels.
+    char *data = nullptr;
+    size_t length = 0;
+    FILE *stream = open_memstream(&data, &length);
+    ASSERT_TRUE(writeLightMap(stream, file));
+    std::fclose(stream);
+    Image saved;
+    EXPECT_TRUE(decodeLightMap(std::vector<uint8_t>(data, data + length), saved));
+    std::free(data);
+    EXPECT_EQ(saved.pixels, image.pixels);
 }
