@@ -2,14 +2,14 @@
 // triangle of the lit, active objects, looking from each point along the triangle's normal,
 // and paints the averages into one light map per face set; destroying the baker gives the
 // textures their roles back and, in save mode, writes every light map as a PNG image and every
-// baked object as an engine mesh file, which the next load of the object picks up.
+// baked object as an engine mesh file, all of them or none, which the next load of the object
+// picks up.
 // Main thread. The one baker lives in the engine's `baker` field; it owns its light-map
 // files, the Lambert image (a texture-table entry) and the display list of its quad.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -30,7 +30,8 @@ struct cRadio {
     // Lambert image.
     explicit cRadio(Engine &owner);
     // Gives baked face sets their texture roles back, insets their corners, writes the light
-    // maps and mesh files in save mode and restores the engine.
+    // maps and mesh files in save mode (all or none, under the objects' bakedName) and restores
+    // the engine.
     ~cRadio();
     cRadio(const cRadio &) = delete;
     cRadio &operator=(const cRadio &) = delete;
