@@ -3,7 +3,7 @@
 # Benchmarks print ratios; they never fail the build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 peers=(bc libtinyobjloader-dev lib3ds-dev libirrlicht-dev lua5.4 libfreeimage-dev)
 missing=()
 for package in "${peers[@]}"; do

@@ -1,20 +1,28 @@
 #!/usr/bin/env bash
-# Installs every Debian package the engine, its tests and its tools need.
-# Runs apt-get only when something is missing; uses sudo when not root.
+# Installs the Debian packages the engine needs: with no argument what building and running the
+# program and its data tools takes; with --tests also what the tests, the sanitizer builds and the
+# fuzz targets take. Runs apt-get only when something is missing; uses sudo when not root.
 set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config
   libsdl2-dev libgl-dev libglu1-mesa-dev libpng-dev libjpeg-dev
   flex bison
-  libgtest-dev
   xvfb xauth libgl1-mesa-dri
   libfreetype-dev fonts-dejavu-core
+)
+test_packages=(
+  libgtest-dev
   xdotool
   assimp-testmodels
   clang libclang-rt-14-dev
   eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )
+case "${1:-}" in
+  "") ;;
+  --tests) packages+=("${test_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

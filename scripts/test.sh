@@ -6,8 +6,8 @@
 # Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-bash scripts/build.sh
+bash scripts/setup.sh --tests
+bash scripts/build.sh --tests
 
 echo "== tests"
 bash scripts/with_display.sh ctest --test-dir build --output-on-failure -j1

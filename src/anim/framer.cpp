@@ -18,9 +18,6 @@ namespace tessary {
 
 namespace {
 
-Vec3 operator-(const Vec3 &a, const Vec3 &b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(const Vec3 &a, float s) { return {a.x * s, a.y * s, a.z * s}; }
-
 bool isFinite(const Vec3 &v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // Appends a key `step` frames after the most recent one (the first key at frame 0, its step
@@ -160,7 +157,7 @@ void drawPath(Engine &e, const cFramer &f) {
         if (f.target < 0) std::snprintf(label, sizeof label, "cam pos %d", static_cast<int>(k));
         else std::snprintf(label, sizeof label, "obj %d pos %d", static_cast<int>(f.target), static_cast<int>(k));
         const Vec3 &p = f.keys[k].position;
-        drawText(e, p.x, p.y, -p.z, 0.2f, 0.2f, label, 1, 1, 1, 1);
+        drawLabel(e, {p.x, p.y, -p.z}, 0.2f, label, 1, 1, 1, 1);
     }
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -5,10 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <png.h>
+
 #include "bake/light_map_layout.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "resources/image_decode.h"
 #include "resources/png_writer.h"
 
 namespace tessary {
@@ -138,12 +139,21 @@ std::vector<uint8_t> encodeLightMap(const Image &image) {
 }
 
 bool decodeLightMap(const std::vector<uint8_t> &file, Image &image) {
-    if (file.empty()) return false;
-    FILE *stream = fmemopen(const_cast<uint8_t *>(file.data()), file.size(), "rb");
-    if (!stream) return false;
-    const bool decoded = decodePng(stream, maxImageSide, image) && image.channels == 3;
-    std::fclose(stream);
-    return decoded;
+    // libpng straight from memory, not the data files' decoder: its limits are for files of
+    // any origin, and a light map of the largest sizes a bake allows would pass them.
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (file.empty() || !png_image_begin_read_from_memory(&png, file.data(), file.size())) return false;
+    png.format = PNG_FORMAT_RGB;
+    image.width = int32_t(png.width);
+    image.height = int32_t(png.height);
+    image.channels = 3;
+    image.pixels.resize(PNG_IMAGE_SIZE(png));
+    // A negative row stride stores the rows bottom first.
+    if (png_image_finish_read(&png, nullptr, image.pixels.data(), -int32_t(PNG_IMAGE_ROW_STRIDE(png)), nullptr)) return true;
+    png_image_free(&png);
+    image = {};
+    return false;
 }
 
 bool writeLightMap(FILE *file, const std::vector<uint8_t> &kept) {

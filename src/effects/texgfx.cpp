@@ -3,17 +3,21 @@
 #include "effects/texgfx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "core/clock.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "effects/instance_command.h"
+#include "resources/image.h"
 #include "resources/texture.h"
 #include "scene/object.h"
 
@@ -218,11 +222,23 @@ Vec3 cubeEye(const cTexgfx &t, const cObject &object, const Vec3 &mainTranslatio
     return {mainTranslation.x * m.x, mainTranslation.y * m.y, mainTranslation.z * m.z};
 }
 
+// Without a cube map of its own (NAME_CUBEMAP_right ... _front) or the scene's ("scene
+// cubemap") the render has nothing to draw into: says once which faces are missing.
+void tellMissingCubeMap(const Engine &e, cTexgfx &t, const cObject &object) {
+    if (t.missingCubeMapTold) return;
+    t.missingCubeMapTold = true;
+    const std::string name = object.name + "_CUBEMAP";
+    std::string why = missingFacesText("cube map", e.dataFolder, name, cubeMapFaceSuffixes);
+    if (why.empty()) why = "no cube map could be made of it";
+    reportFileProblem(e.dataFolder + name, why + "; a texgfx target 999 renders into it, or into the scene's cube map");
+}
+
 // A dynamic reflection: the scene without the object, from its origin, into the six faces
 // of its cube map (or the engine's).
 void renderCube(Engine &e, cTexgfx &t, const Surface &s) {
     cObject &object = *s.object;
     const int index = object.cubeMap != 0 ? object.cubeMap : e.cubeMapTexture;
+    if (index == 0) return tellMissingCubeMap(e, t, object);
     if (!e.envMapping || !fitTarget(e, index, true)) return;
     const TextureEntry &target = e.textures[index];
     const int side = target.width;
@@ -248,10 +264,16 @@ void renderCube(Engine &e, cTexgfx &t, const Surface &s) {
     endRender(e, saved, true);
 }
 
-void renderInstance(Engine &e, cTexgfx &t) {
+// The surface of an instance that renders now: rendering on, its object active and seen
+// with its group, its period passed. No surface (a null object) when it does not render.
+Surface dueSurface(Engine &e, const cTexgfx &t) {
     Surface s;
-    if (!t.rendering || !t.active || !findSurface(e, t, s)) return;
-    if (!s.object->active || s.object->visible == 0 || s.group->visible == 0 || !reached(e.now, t.nextRender)) return;
+    if (!t.rendering || !t.active || !findSurface(e, t, s)) return {};
+    if (!s.object->active || s.object->visible == 0 || s.group->visible == 0 || !reached(e.now, t.nextRender)) return {};
+    return s;
+}
+
+void renderInstance(Engine &e, cTexgfx &t, const Surface &s) {
     if (t.mode == cubeMapMode) renderCube(e, t, s);
     else renderPlanar(e, t, s);
 }
@@ -347,8 +369,13 @@ void updateTexgfx(Engine &e) {
 
 void renderTexgfxTargets(Engine &e) {
     auto &instances = e.table.texgfx;
+    // Every render recomputes the objects' visibility for its own camera: the gates are all
+    // read first, from what the main view saw, so that one render never stops the next.
+    std::array<Surface, std::remove_reference_t<decltype(instances)>::capacity> due{};
     for (int i = 0; i < instances.count; ++i)
-        if (cTexgfx *t = instances.at(i)) renderInstance(e, *t);
+        if (const cTexgfx *t = instances.at(i)) due[i] = dueSurface(e, *t);
+    for (int i = 0; i < instances.count; ++i)
+        if (due[i].object) renderInstance(e, *instances.at(i), due[i]);
 }
 
 CommandList texgfxCommandList() { return listCommands(texgfxCommands); }

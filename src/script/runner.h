@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "script/interpreter.h"
 #include "script/parser.h"
@@ -33,6 +34,10 @@ using Dispatcher = bool (*)(Engine &engine, uint8_t kind, const char *name, cons
 // script runs in it.
 constexpr size_t scriptStackSize = 64000;
 
+// True when the data folder holds a script.txt the engine reads; otherwise why not, in
+// problem: the folder or the file is missing, or the file is refused (not a regular file,
+// too large).
+bool findScript(const std::string &dataFolder, std::string &problem);
 // Reads and parses script.txt from the data folder and, when the parse is clean, starts the
 // script thread and keeps the runner in slot 1604. A runner already there is discarded first
 // and its script stopped.
@@ -49,6 +54,14 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher);
 // Main thread, while a command of the ring runs: true when a command that `is` picks waits
 // in the ring behind it (a command that runs long, the bake, looks for "scene stop").
 bool commandWaiting(const ScriptRunner &runner, bool (*is)(uint8_t kind, const char *name));
+// Most times a frame serves a script that waits only for the ring, under the lock step.
+constexpr int32_t servicesPerFrame = 1000;
+
+// Under the lock step, after the frame's poll: a script that waits only for the command ring
+// (a result, or room in it) is served at once, through dispatcher, and goes on, up to
+// servicesPerFrame times; so the clock steps only once the script waits for time (a sleep)
+// or ends, and a script's set-up of loads and news takes one frame, not one per result.
+void serveWithinFrame(Engine &engine, Dispatcher dispatcher);
 // Stops the runner's script: its thread ends at its next step, also when it waits in the
 // lock step.
 void stopScript(ScriptRunner &runner);
