@@ -2,22 +2,41 @@
 # Sets up, builds and runs every test: unit and GL tests (always on a virtual X server with
 # Mesa's software renderer, see with_display.sh), then the unit tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, and the script thread's tests under
-# ThreadSanitizer.
+# ThreadSanitizer. The two sanitizer configurations build while the GL tests run, which
+# leave a core idle. Prints the time each step takes.
 # Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+started=$SECONDS
+step() { echo "== $1 ($((SECONDS - started)) s)"; }
+
+step "setting up"
 bash scripts/setup.sh --tests
+step "building"
 bash scripts/build.sh --tests
 
-echo "== tests"
+step "building the sanitizer configurations meanwhile (log: build/sanitizers.log)"
+(
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
+  nice cmake --build build-sanitize -j"$(nproc)" --target unit_tests
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON >/dev/null
+  nice cmake --build build-tsan -j"$(nproc)" --target script_thread_tests
+) >build/sanitizers.log 2>&1 &
+builder=$!
+trap 'kill "$builder" 2>/dev/null || true' EXIT
+
+step "tests"
 bash scripts/with_display.sh ctest --test-dir build --output-on-failure -j1
 
-echo "== unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTESSARY_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" --target unit_tests
+step "waiting for the sanitizer configurations"
+if ! wait "$builder"; then
+  tail -n 40 build/sanitizers.log
+  exit 1
+fi
+
+step "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 build-sanitize/tests/unit_tests
 
-echo "== script thread tests under ThreadSanitizer"
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON >/dev/null
-cmake --build build-tsan -j"$(nproc)" --target unit_tests
-TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/unit_tests --gtest_filter='CommandRing*:ScriptStartUp*:Interpreter*:LockStep*:Recording*'
+step "script thread tests under ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/script_thread_tests
+step "done"

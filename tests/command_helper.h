@@ -7,6 +7,9 @@
 
 namespace tessary::testing {
 
+// The class numbers that tests send commands to.
+constexpr uint8_t objectKind = 1, waterKind = 3, skyboxKind = 7, deformKind = 9, fluidKind = 15;
+
 struct Sent {
     bool recognised;
     int32_t result;

@@ -11,8 +11,6 @@ using namespace tessary::testing;
 
 namespace {
 
-constexpr uint8_t deformKind = 9;
-
 // An active object of one triangle in two face sets, grey and opaque, then black at 0.3.
 int addTriangleObject(Engine &e) {
     MeshGroup group = makeGroup({{1, 1, 1}, {2, 0, 0}, {0, 2, 0}}, {0, 1, 2});

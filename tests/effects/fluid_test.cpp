@@ -14,8 +14,6 @@ using namespace tessary::testing;
 
 namespace {
 
-constexpr uint8_t fluidKind = 15;
-
 struct Expected {
     int vertex;
     float height;

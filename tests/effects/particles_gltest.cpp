@@ -84,7 +84,7 @@ protected:
     }
 };
 
-void expectColour(const std::array<uint8_t, 4> &pixel, int r, int g, int b, const char *what) {
+void expectBillboardColour(const std::array<uint8_t, 4> &pixel, int r, int g, int b, const char *what) {
     EXPECT_NEAR(pixel[0], r, 1) << what;
     EXPECT_NEAR(pixel[1], g, 1) << what;
     EXPECT_NEAR(pixel[2], b, 1) << what;
@@ -100,21 +100,21 @@ TEST_F(ParticleDraw, AFreeEmitterDrawsTexturedBillboardsAroundItsOrigin) {
     const int slot = whiteEmitter(5, 0, 0, 50);
     particle(slot, "texture", {float(green)});
     frames(2);  // the first frame gives birth, the second draws
-    expectColour(pixelOf(0, 0, -50), 0, 255, 0, "two green billboards added at the origin");
-    expectColour(pixelOf(4.5f, -4.5f, -50), 0, 255, 0, "inside the half-size");
-    expectColour(pixelOf(5.5f, 0, -50), 0, 0, 0, "outside it");
+    expectBillboardColour(pixelOf(0, 0, -50), 0, 255, 0, "two green billboards added at the origin");
+    expectBillboardColour(pixelOf(4.5f, -4.5f, -50), 0, 255, 0, "inside the half-size");
+    expectBillboardColour(pixelOf(5.5f, 0, -50), 0, 0, 0, "outside it");
     EXPECT_EQ(e->trianglesDrawn, 2 * 2);
 
     particle(slot, "active", {0});
     frames(1);
-    expectColour(pixelOf(0, 0, -50), 0, 0, 0, "inactive");
+    expectBillboardColour(pixelOf(0, 0, -50), 0, 0, 0, "inactive");
     particle(slot, "active", {1});
     particle(slot, "texture", {77});
     frames(1);
-    expectColour(pixelOf(0, 0, -50), 255, 255, 255, "a texture that is not loaded: plain squares");
+    expectBillboardColour(pixelOf(0, 0, -50), 255, 255, 255, "a texture that is not loaded: plain squares");
     send(*e, kindDelete, "cParticle", {float(slot)});
     frames(1);
-    expectColour(pixelOf(0, 0, -50), 0, 0, 0, "deleted");
+    expectBillboardColour(pixelOf(0, 0, -50), 0, 0, 0, "deleted");
 }
 
 TEST_F(ParticleDraw, WithoutTheDepthTestAFreeEmitterOutOfViewIsCulled) {
@@ -151,7 +151,7 @@ TEST_F(ParticleDraw, TheColourFadesLinearlyOverTheLife) {
     frames(k);  // k update ticks, the particle drawn after each
     // red 1 - k/life, green 0.5 throughout, blue k/life; added to the black clear colour.
     const float t = float(k) / life;
-    expectColour(pixelOf(0, 0, -50), int(std::lround(255 * (1 - t))), 128, int(std::lround(255 * t)), "after k ticks");
+    expectBillboardColour(pixelOf(0, 0, -50), int(std::lround(255 * (1 - t))), 128, int(std::lround(255 * t)), "after k ticks");
 
     // Immortal and slowed to a tick a second: "rgb1" recolours the living particle at once.
     particle(slot, "dead", {0});
@@ -159,7 +159,7 @@ TEST_F(ParticleDraw, TheColourFadesLinearlyOverTheLife) {
     frames(1);
     particle(slot, "rgb1", {0, 0, 1});
     frames(3);
-    expectColour(pixelOf(0, 0, -50), 0, 0, 255, "recoloured, not aged while drawn every frame");
+    expectBillboardColour(pixelOf(0, 0, -50), 0, 0, 255, "recoloured, not aged while drawn every frame");
 }
 
 TEST_F(ParticleDraw, SinglePlacesOneParticleWhereItIsTold) {
@@ -252,13 +252,13 @@ TEST_F(ParticleDraw, AWorldSpaceTrailStaysAndMovesWhenItsObjectLeavesTheView) {
     frames(2);
     const Particle &q = emitter(trail).pool[0];
     EXPECT_EQ(q.position.x, -0.5f);
-    expectColour(pixelOf(-0.5f, -1, -50), 255, 255, 255, "the particle over the chip");
+    expectBillboardColour(pixelOf(-0.5f, -1, -50), 255, 255, 255, "the particle over the chip");
     // The chip moves behind the camera; the particle it left stays in view and moves on.
     command(1, chip, "position", {0, 0, -50});
     frames(3);
     EXPECT_EQ(q.position.x, 1) << "three more ticks";
-    expectColour(pixelOf(1, -1, -50), 255, 255, 255, "the particle, drawn");
-    expectColour(pixelOf(-0.5f, 0.5f, -50), 0, 0, 102, "the sky where the chip was");
+    expectBillboardColour(pixelOf(1, -1, -50), 255, 255, 255, "the particle, drawn");
+    expectBillboardColour(pixelOf(-0.5f, 0.5f, -50), 0, 0, 102, "the sky where the chip was");
     EXPECT_EQ(e->trianglesDrawn, 2) << "the particle only";
     // Out of view the particle is not drawn, and it still moves.
     particle(trail, "direct", {30, 0, 0});
@@ -268,7 +268,7 @@ TEST_F(ParticleDraw, AWorldSpaceTrailStaysAndMovesWhenItsObjectLeavesTheView) {
     particle(trail, "direct", {-30, 0, 0});
     frames(2);
     EXPECT_EQ(q.position.x, 1);
-    expectColour(pixelOf(1, -1, -50), 255, 255, 255, "back in view");
+    expectBillboardColour(pixelOf(1, -1, -50), 255, 255, 255, "back in view");
 }
 
 TEST_F(ParticleDraw, EveryEmissionPointStepsAndDrawsThePool) {

@@ -16,27 +16,26 @@ using namespace tessary::testing;
 
 namespace {
 
-constexpr uint8_t skyboxKind = 7;
 constexpr const char *faceNames[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
 
-struct Rgb {
+struct FaceRgb {
     uint8_t r, g, b;
 };
 
 // The six faces' colours, each face a different size.
-constexpr Rgb faceColours[6] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}};
+constexpr FaceRgb faceColours[6] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}};
 constexpr int faceSides[6] = {64, 128, 64, 256, 128, 64};
 
 // A square image of four quarters: quarters[0] top left, [1] top right, [2] bottom left,
 // [3] bottom right, as an image viewer shows it.
-void writeQuartersPng(const std::string &path, int side, const Rgb (&quarters)[4]) {
+void writeQuartersPng(const std::string &path, int side, const FaceRgb (&quarters)[4]) {
     Image image;
     image.width = image.height = side;
     image.channels = 3;
     // The pixels run from the bottom row up.
     for (int y = side - 1; y >= 0; --y)
         for (int x = 0; x < side; ++x) {
-            const Rgb colour = quarters[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
+            const FaceRgb colour = quarters[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
             image.pixels.insert(image.pixels.end(), {colour.r, colour.g, colour.b});
         }
     FILE *file = std::fopen(path.c_str(), "wb");
@@ -45,7 +44,7 @@ void writeQuartersPng(const std::string &path, int side, const Rgb (&quarters)[4
     std::fclose(file);
 }
 
-void writeSolidPng(const std::string &path, int side, Rgb colour) { writeQuartersPng(path, side, {colour, colour, colour, colour}); }
+void writeSolidPng(const std::string &path, int side, FaceRgb colour) { writeQuartersPng(path, side, {colour, colour, colour, colour}); }
 
 // Writes the set "sky" except the faces listed as missing (indices into faceNames).
 void writeSky(const TempFolder &data, std::initializer_list<int> missing = {}) {
@@ -66,24 +65,24 @@ protected:
         send(*e, skyboxKind, "active", {1});
     }
     // The colour at the centre of the next frame, seen with the camera turned by (x, y, 0).
-    Rgb centreLookingAt(float x, float y) {
+    FaceRgb centreLookingAt(float x, float y) {
         e->cameraRotation = {x, y, 0};
         return probe(e->windowWidth / 2, e->windowHeight / 2);
     }
-    Rgb probe(int x, int y) {
+    FaceRgb probe(int x, int y) {
         runFrames(1);
         const auto pixel = presentedPixel(x, y);
         return {pixel[0], pixel[1], pixel[2]};
     }
 };
 
-void expectColour(Rgb actual, Rgb expected, const std::string &what) {
+void expectColour(FaceRgb actual, FaceRgb expected, const std::string &what) {
     EXPECT_TRUE(actual.r == expected.r && actual.g == expected.g && actual.b == expected.b)
         << what << ": " << int(actual.r) << ", " << int(actual.g) << ", " << int(actual.b) << " instead of "
         << int(expected.r) << ", " << int(expected.g) << ", " << int(expected.b);
 }
 
-constexpr Rgb clearColour{51, 102, 153};
+constexpr FaceRgb clearColour{51, 102, 153};
 
 }  // namespace
 
@@ -109,7 +108,7 @@ TEST_F(SkyboxTest, EachAxisShowsItsFace) {
 }
 
 TEST_F(SkyboxTest, EachFaceIsSeenFromInsideTheRightWayRound) {
-    constexpr Rgb quarters[4] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+    constexpr FaceRgb quarters[4] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
     for (const char *face : faceNames) writeQuartersPng(data.path() + "sky" + face + ".png", 64, quarters);
     startWithSkybox();
     send(*e, skyboxKind, "sky");
@@ -140,7 +139,7 @@ TEST_F(SkyboxTest, ACameraThatOnlyMovesSeesTheSameSky) {
     e->cameraRotation = {10, 30, 0};  // corners and edges of the cube in view
     const int w = e->windowWidth, h = e->windowHeight;
     const int probes[][2] = {{w / 2, h / 2}, {5, 5}, {w - 5, 5}, {5, h - 5}, {w - 5, h - 5}, {w / 4, h / 3}};
-    Rgb before[6];
+    FaceRgb before[6];
     for (int i = 0; i < 6; ++i) before[i] = probe(probes[i][0], probes[i][1]);
     e->cameraTranslation = {-3000, 1500, 2500};
     for (int i = 0; i < 6; ++i)

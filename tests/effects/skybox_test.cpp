@@ -12,8 +12,6 @@ using namespace tessary::testing;
 
 namespace {
 
-constexpr uint8_t skyboxKind = 7;
-
 }  // namespace
 
 TEST(Skybox, OneInstanceWithHalfTheFarDistance) {

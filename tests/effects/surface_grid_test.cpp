@@ -51,8 +51,6 @@ TEST(GridNormals, EveryVertexByTheFormula) {
 
 namespace {
 
-constexpr uint8_t waterKind = 3, fluidKind = 15;
-
 // The y of the front face normal of triangle t (counter-clockwise front faces).
 float frontFaceY(const MeshGroup &group, int t) {
     const uint16_t *corner = &group.faceSets[0].allIndices[3 * t];

@@ -27,8 +27,6 @@ Vec3 bufferVector(GLuint buffer, int k) {
     return v;
 }
 
-constexpr uint8_t objectKind = 1;
-
 int addGridWithBuffers(Engine &e, MeshGroup grid = makeGrid(5)) {
     const int slot = addObject(e, {std::move(grid)});
     cObject &object = *e.table.objects.at(slot);

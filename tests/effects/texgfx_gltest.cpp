@@ -13,6 +13,7 @@
 #include "stepped_fixture.h"
 #include "resources/texture.h"
 #include "scene/object.h"
+#include "test_meshes.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -20,15 +21,6 @@ using namespace tessary::testing;
 namespace {
 
 constexpr uint8_t kindTexgfx = 2;
-
-// A square of the given half size in the plane z = depth (mesh coordinates), with texture
-// coordinates 0..1, facing +z, or -z when `back`.
-std::string squareObj(float half, float depth = 0, bool back = false) {
-    const std::string h = std::to_string(half), m = std::to_string(-half), z = std::to_string(depth);
-    return "v " + m + " " + m + " " + z + "\nv " + h + " " + m + " " + z + "\nv " + h + " " + h + " " + z + "\nv " +
-           m + " " + h + " " + z + "\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n" +
-           (back ? "f 1/1 3/3 2/2\nf 1/1 4/4 3/3\n" : "f 1/1 2/2 3/3\nf 1/1 3/3 4/4\n");
-}
 
 using Rgb = std::array<int, 3>;
 

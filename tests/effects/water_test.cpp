@@ -17,8 +17,6 @@ using namespace tessary::testing;
 
 namespace {
 
-constexpr uint8_t waterKind = 3;
-
 struct Expected {
     int vertex;
     float height;

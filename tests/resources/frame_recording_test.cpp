@@ -52,7 +52,7 @@ std::string recordPast(const std::string &blocker, const std::string &folder, in
         const int fd = open(blocker.c_str(), O_RDONLY | O_NONBLOCK);
         char buffer[4096];
         while (recorded.wait_for(std::chrono::milliseconds(1)) == std::future_status::timeout)
-            if (fd >= 0) while (read(fd, buffer, sizeof buffer) > 0) {}
+            if (fd >= 0) while (::read(fd, buffer, sizeof buffer) > 0) {}
         if (fd >= 0) close(fd);
     }
     return recorded.get();

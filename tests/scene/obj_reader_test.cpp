@@ -56,7 +56,7 @@ std::string shapeText(const std::vector<GroupShape> &shapes) {
     return text;
 }
 
-ObjMesh parse(const std::string &text) {
+ObjMesh parseObj(const std::string &text) {
     ObjMesh mesh;
     parseObj(text.data(), text.size(), mesh);
     return mesh;
@@ -107,7 +107,7 @@ TEST(ObjReader, GroupsAndFaces) {
          {{3, {1, 2, 3}}}},
     };
     for (const Case &c : cases) {
-        const std::vector<GroupShape> shapes = shapesOf(parse(c.text).groups);
+        const std::vector<GroupShape> shapes = shapesOf(parseObj(c.text).groups);
         EXPECT_EQ(shapes, c.groups) << c.what << ": got " << shapeText(shapes);
     }
 }
@@ -116,14 +116,14 @@ TEST(ObjReader, EveryFaceFormGivesTheSameTriangle) {
     const std::string lists = vertices(1, 3) + "vt 0 0\nvt 1 0\nvt 1 1\nvn 0 0 1\n";
     for (const char *face : {"f 1 2 3", "f 1/1 2/2 3/3", "f 1//1 2//1 3//1", "f 1/1/1 2/2/1 3/3/1",
                              "f -3/-3/-1 -2/-2/-1 -1/-1/-1", "f +1/+1 +2/+2 +3/+3"}) {
-        const ObjMesh mesh = parse(lists + face + "\n");
+        const ObjMesh mesh = parseObj(lists + face + "\n");
         EXPECT_EQ(shapesOf(mesh.groups), (std::vector<GroupShape>{{3, {1, 2, 3}}})) << face;
         EXPECT_EQ(mesh.groups.at(0).texCoords.at(2).s, 1.0f) << face << ": the third vertex pairs with the third vt";
     }
 }
 
 TEST(ObjReader, GroupNamesKeepElevenCharacters) {
-    const ObjMesh mesh = parse("o Wheel\n" + vertices(1, 3) + "f 1 2 3\ng a_rather_long_name\nf 3 2 1\n" +
+    const ObjMesh mesh = parseObj("o Wheel\n" + vertices(1, 3) + "f 1 2 3\ng a_rather_long_name\nf 3 2 1\n" +
                                vertices(4, 6) + "f 4 5 6\n");
     ASSERT_EQ(mesh.groups.size(), 3u);
     EXPECT_STREQ(mesh.groups[0].name, "Wheel");
@@ -133,7 +133,7 @@ TEST(ObjReader, GroupNamesKeepElevenCharacters) {
 
 TEST(ObjReader, VerticesSplitWhereTextureCoordinatesOrNormalsDiffer) {
     // A square whose second triangle gives its first corner another texture coordinate.
-    const ObjMesh textured = parse("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt .5 .5\n"
+    const ObjMesh textured = parseObj("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nvt .5 .5\n"
                                    "f 1/1 2/2 3/3\nf 1/5 3/3 4/4\nf 1/1 3/3 4/4\n");
     const MeshGroup &g = textured.groups.at(0);
     ASSERT_EQ(g.vertexCount, 5);
@@ -143,7 +143,7 @@ TEST(ObjReader, VerticesSplitWhereTextureCoordinatesOrNormalsDiffer) {
     EXPECT_EQ(g.texCoords[3].t, 1.0f);
 
     // Two faces of a cube's corner: three normals at one position make three vertices.
-    const ObjMesh cornered = parse("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0 0 -1\nvn 0 -1 0\nvn -1 0 0\n"
+    const ObjMesh cornered = parseObj("v 0 0 0\nv 1 0 0\nv 0 1 0\nv 0 0 1\nvn 0 0 -1\nvn 0 -1 0\nvn -1 0 0\n"
                                    "f 1//1 3//1 2//1\nf 1//2 2//2 4//2\nf 1//3 4//3 3//3\n");
     EXPECT_EQ(cornered.groups.at(0).vertexCount, 4 + 2 + 3) << "the first face claims 3 own vertices";
 }
@@ -186,7 +186,7 @@ TEST(ObjReader, NumbersParseTheWayScanfReadsThemWithinTheLine) {
     };
     for (const Case &c : cases) {
         // The next line must stay a line of its own: a short vertex line reads no further.
-        const ObjMesh mesh = parse(std::string(c.line) + "\nv 7 8 9\n");
+        const ObjMesh mesh = parseObj(std::string(c.line) + "\nv 7 8 9\n");
         ASSERT_EQ(mesh.groups.at(0).positions.size(), 2u) << c.line;
         const Vec3 p = mesh.groups[0].positions[0];
         EXPECT_EQ(p.x, c.position.x) << c.line;
@@ -256,7 +256,7 @@ TEST(ObjReader, FilesOfThePlainFormLoadAsTheyAlwaysHave) {
             }
         }
 
-        const ObjMesh mesh = parse(text);
+        const ObjMesh mesh = parseObj(text);
         ASSERT_EQ(mesh.groups.size(), expected.size()) << name;
         for (size_t g = 0; g < expected.size(); ++g) {
             const MeshGroup &group = mesh.groups[g];
@@ -294,7 +294,7 @@ TEST(ObjReader, MaterialsBecomeFaceSetsOfTheirGroup) {
     const std::string obj = "mtllib lib.mtl\n" + vertices(1, 4) +
                             "usemtl red\nf 1 2 3\nusemtl grey\nf 1 3 4\nusemtl red\nf 4 3 2\n"
                             "usemtl missing\nf 2 3 4\ng next\nf 1 2 4\n";
-    ObjMesh mesh = parse(obj);
+    ObjMesh mesh = parseObj(obj);
     std::vector<ObjMaterial> materials(mesh.materialNumbers.size());
     readMaterialLibrary(library.data(), library.size(), mesh.materialNumbers, materials);
     applyMaterials(mesh, materials);
@@ -394,7 +394,7 @@ TEST(ObjReader, GroupsOfMoreThan65535VerticesAreSplit) {
     text += "f";
     for (int i = 1; i < corners; ++i) text += " " + std::to_string(i) + "//1";
     text += " " + std::to_string(corners) + "\nf 1//1 2//1 3//1\n";
-    const ObjMesh mesh = parse(text);
+    const ObjMesh mesh = parseObj(text);
     ASSERT_EQ(mesh.groups.size(), 2u);
     size_t triangles = 0;
     for (const MeshGroup &g : mesh.groups) {
@@ -420,7 +420,7 @@ TEST(ObjReader, ManyTinyGroupsAndMaterialsKeepAtMost4096FaceSets) {
         std::string text = vertices(1, 3);
         const int faces = 5000;
         for (int i = 0; i < faces; ++i) text += start + (start == "usemtl m" ? std::to_string(i) : "") + "\nf 1 2 3\n";
-        const ObjMesh mesh = parse(text);
+        const ObjMesh mesh = parseObj(text);
         size_t sets = 0, triangles = 0;
         for (const MeshGroup &g : mesh.groups) {
             sets += g.faceSets.size();
@@ -449,7 +449,7 @@ TEST(ObjReader, FileReadInBlocksMatchesTheWholeText) {
     e.dataFolder = data.path();
     cObject object(e);
     ASSERT_TRUE(readObj(object, data.path() + "big.obj"));
-    const ObjMesh whole = parse(text);
+    const ObjMesh whole = parseObj(text);
     ASSERT_EQ(shapesOf(object.groups), shapesOf(whole.groups));
     EXPECT_EQ(object.groupCount, 3);
     EXPECT_EQ(object.groups[2].positions[8999].x, 8999.125f);

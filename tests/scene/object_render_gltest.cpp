@@ -10,19 +10,12 @@
 #include "scene/mesh_builders.h"
 #include "scene/mesh_file.h"
 #include "scene/object.h"
+#include "test_meshes.h"
 
 using namespace tessary;
 using namespace tessary::testing;
 
 namespace {
-
-// A square of the given half size in the z = 0 plane, facing +z (towards the camera once
-// placed in front of it), with texture coordinates 0..1.
-std::string squareObj(float half) {
-    const std::string h = std::to_string(half);
-    return "v -" + h + " -" + h + " 0\nv " + h + " -" + h + " 0\nv " + h + " " + h + " 0\nv -" + h + " " + h +
-           " 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3\nf 1/1 3/3 4/4\n";
-}
 
 class RenderTest : public EngineTest {
 protected:

@@ -18,7 +18,7 @@ namespace {
 
 const std::filesystem::path models = "/usr/share/assimp/models";
 
-struct Rgb {
+struct MeshRgb {
     int r, g, b;
 };
 
@@ -58,18 +58,18 @@ protected:
     }
 
     // The presented pixel at (x, y), y counted from the top as in a screenshot.
-    Rgb pixel(int x, int y) const {
+    MeshRgb pixel(int x, int y) const {
         const uint8_t *p = &frame_[(size_t(e->windowHeight - 1 - y) * e->windowWidth + x) * 4];
         return {p[0], p[1], p[2]};
     }
-    void expectPixel(int x, int y, Rgb want, const char *what) const {
-        const Rgb got = pixel(x, y);
+    void expectPixel(int x, int y, MeshRgb want, const char *what) const {
+        const MeshRgb got = pixel(x, y);
         EXPECT_NEAR(got.r, want.r, 3) << what;
         EXPECT_NEAR(got.g, want.g, 3) << what;
         EXPECT_NEAR(got.b, want.b, 3) << what;
     }
     // Pixels of the frame that pass the test, inside and outside a box (y from the top).
-    std::pair<int, int> count(int x0, int y0, int x1, int y1, const std::function<bool(Rgb)> &test) const {
+    std::pair<int, int> count(int x0, int y0, int x1, int y1, const std::function<bool(MeshRgb)> &test) const {
         std::pair<int, int> found;
         for (int y = 0; y < e->windowHeight; ++y) {
             for (int x = 0; x < e->windowWidth; ++x) {
@@ -84,7 +84,7 @@ protected:
     std::vector<uint8_t> frame_;
 };
 
-constexpr Rgb sky = {51, 76, 128};
+constexpr MeshRgb sky = {51, 76, 128};
 
 }  // namespace
 
@@ -111,11 +111,11 @@ TEST_F(RealMeshes, ASpiderWearsItsTextures) {
     show("spider", {0, 0, 250}, {30, 30, 0});
     present();
     // The yellow stripes of SpiderTex lie on top of the abdomen and nowhere else.
-    const auto stripes = count(585, 265, 710, 325, [](Rgb c) { return c.r > 150 && c.g > 130 && c.b < 80; });
+    const auto stripes = count(585, 265, 710, 325, [](MeshRgb c) { return c.r > 150 && c.g > 130 && c.b < 80; });
     EXPECT_GT(stripes.first, 250) << "stripes on the abdomen";
     EXPECT_EQ(stripes.second, 0) << "stripes elsewhere";
     // Eight legs of brown wood (drkwood2).
-    const auto wood = count(0, 0, 1199, 799, [](Rgb c) { return c.r > 60 && c.r > c.g + 25 && c.g > c.b + 10; });
+    const auto wood = count(0, 0, 1199, 799, [](MeshRgb c) { return c.r > 60 && c.r > c.g + 25 && c.g > c.b + 10; });
     EXPECT_GT(wood.first, 6000) << "wooden legs";
     expectPixel(600, 500, sky, "under the body, between the legs");
 }
@@ -140,7 +140,7 @@ TEST_F(RealMeshes, A3dsRoomShowsItsTextures) {
     // (Kd 0.59) would give one flat 150 grey.
     int darkest = 255, lightest = 0;
     for (int x = 300; x < 850; x += 5) {
-        const Rgb c = pixel(x, 300);
+        const MeshRgb c = pixel(x, 300);
         darkest = std::min(darkest, c.g);
         lightest = std::max(lightest, c.g);
         EXPECT_NEAR(c.r, c.g, 20) << x << ": grey";

@@ -16,6 +16,7 @@
 #include "scene/shadow.h"
 #include "stepped_fixture.h"
 #include "resources/test_images.h"
+#include "test_meshes.h"
 
 using namespace tessary;
 using namespace tessary::testing;
@@ -23,13 +24,6 @@ using namespace tessary::testing;
 namespace {
 
 constexpr uint8_t kindObject = 1, kindLight = 6, kindShadow = 13, kindCsg = 14;
-
-// A square of the given half size in the z = 0 plane, facing +z.
-std::string squareObj(float half) {
-    const std::string h = std::to_string(half);
-    return "v -" + h + " -" + h + " 0\nv " + h + " -" + h + " 0\nv " + h + " " + h + " 0\nv -" + h + " " + h +
-           " 0\nf 1 2 3\nf 1 3 4\n";
-}
 
 // A closed box around `centre` (mesh coordinates) with the given half sizes,
 // counter-clockwise from outside.

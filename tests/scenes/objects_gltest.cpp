@@ -3,12 +3,11 @@
 // sleep lasts a fixed number of frames, so every screenshot shows the same frame on every run.
 #include "gl_fixture.h"
 #include "resources/test_images.h"
+#include "test_meshes.h"
 
 using namespace tessary::testing;
 
 namespace {
-
-constexpr char square[] = "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n";
 
 void expectCentre(const std::string &path, int r, int g, int b, const char *what) {
     const Colour c = pixelOfImage(path, 600, 400);
@@ -21,7 +20,7 @@ void expectCentre(const std::string &path, int r, int g, int b, const char *what
 
 TEST(ObjectScripts, CommandsPlaceColourAndTurnAnObject) {
     TempFolder data;
-    data.write("square.obj", square);
+    data.write("square.obj", squareObj(50));
     data.write("script.txt",
                "scene color (0, 0, 1);\n"
                "h = load(\"square\");\n"
@@ -55,7 +54,7 @@ TEST(ObjectScripts, CommandsPlaceColourAndTurnAnObject) {
 
 TEST(ObjectScripts, AnObjectSwitchedOnIsDrawnForTheViewOfThatFrame) {
     TempFolder data;
-    data.write("square.obj", square);
+    data.write("square.obj", squareObj(50));
     data.write("script.txt",
                "scene color (0, 0, 1);\n"
                "scene position (0, 0, -150);\n"     // the camera in front of the square at 0

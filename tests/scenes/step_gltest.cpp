@@ -5,12 +5,11 @@
 #include "core/clock.h"
 #include "gl_fixture.h"
 #include "resources/test_images.h"
+#include "test_meshes.h"
 
 using namespace tessary::testing;
 
 namespace {
-
-constexpr char square[] = "v -50 -50 0\nv 50 -50 0\nv 50 50 0\nv -50 50 0\nf 1 2 3\nf 1 3 4\n";
 
 // Every pixel of an image file, bottom row first; empty when it cannot be read.
 std::vector<uint8_t> pixelsOf(const std::string &path) {
@@ -63,7 +62,7 @@ TEST(FixedStep, TwoRunsDrawTheSamePictures) {
     std::vector<std::vector<uint8_t>> shots[2], frames[2];
     for (int run = 0; run < 2; ++run) {
         TempFolder data;
-        data.write("square.obj", square);
+        data.write("square.obj", squareObj(50));
         data.write("script.txt", script);
         std::string output;
         EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --record " + data.path() + "frames --data " + data.path(),
@@ -92,7 +91,7 @@ TEST(FixedStep, TwoRunsDrawTheSamePictures) {
 // scene as the script left it at its first sleep.
 TEST_F(EngineTest, TheFirstFrameShowsTheScriptsSetUp) {
     tessary::clock::useFixedStep(20);
-    data.write("square.obj", square);
+    data.write("square.obj", squareObj(50));
     data.write("script.txt",
                "scene color (0, 0, 1);\n"
                "h = load(\"square\");\n"
