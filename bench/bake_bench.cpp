@@ -53,7 +53,7 @@ private:
     double cpu;
 };
 
-// A vertex of the floor's buffers: world position and the mesh's texture coordinates.
+// A vertex of the floor's buffers: world position and its coordinates in the light map.
 struct FloorVertex {
     Vec3 position;
     TexCoord texCoord;
@@ -87,6 +87,14 @@ Vec3 transform(const float *m, const Vec3 &p) {
             m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14]};
 }
 
+// Where a triangle corner lies in its face set's light map, as the sample views draw it;
+// (0, 0) on a face set without a light map (the unlit panel, drawn untextured).
+TexCoord lightMapCoordinates(const FaceSet &set, int corner) {
+    if (set.lightMapCorners.empty()) return {0, 0};
+    const int32_t *c = &set.lightMapCorners[4 * corner];
+    return {float(c[0]) / float(c[3]), float(c[1]) / float(c[3])};
+}
+
 // Taken after a bake, so that the lit face sets hold their light maps in the base role.
 Floor buildFloor(const Engine &e) {
     Floor floor;
@@ -103,7 +111,7 @@ Floor buildFloor(const Engine &e) {
                     for (int k = 0; k < 3; ++k) {
                         const uint16_t index = set.allIndices[3 * t + k];
                         p[k] = transform(o.matrix, group.positions[index]);
-                        vertices.push_back({p[k], group.texCoords[index]});
+                        vertices.push_back({p[k], lightMapCoordinates(set, 3 * t + k)});
                     }
                     if (o.unlit) continue;
                     const Vec3 &n = set.faceNormals[t];

@@ -10,4 +10,5 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 build/tools/make_baking_data "$data"
 build/tools/make_lambert --out "$data" >/dev/null
-taskset -c 0 build/bench/bake_bench "$data" "${ROUNDS:-5}"
+# The bakes' progress lines on standard error are left out.
+taskset -c 0 build/bench/bake_bench "$data" "${ROUNDS:-5}" 2> >(grep -v "baking light maps" >&2)

@@ -1,23 +1,18 @@
 // Makes the meshes of the light-map baking example as OBJ files: a closed room (floor,
 // ceiling and four walls, each a group of its own, facing inwards), a box to stand on its
-// floor and the square panel that lights the room from below its ceiling.
-// The room's and the box's triangles each have vertices of their own, whose texture
-// coordinates are the triangle's place in a light map of 256 pixels as the baker lays it
-// out: during a bake a lit face set shows its light map through these coordinates, so a
-// second bake sees the light of the first where it fell.
+// floor and the square panel that lights the room from below its ceiling. Each side is a
+// grid whose texture coordinates run 0..1 across it: the baker lays out light maps of its own
+// and draws them through their own coordinates, whatever the mesh's.
 // usage: make_baking_data OUTPUT_FOLDER
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "bake/light_map_layout.h"
 #include "shapes.h"
 
 using namespace shapes;
 
 namespace {
-
-constexpr int lightMapSize = 256;  // the example's "radio lmsize"
 
 struct Axis {
     double x, y, z;
@@ -31,24 +26,9 @@ Mesh plane(Axis origin, Axis u, Axis v, int columns, int rows) {
     });
 }
 
-// The mesh as one face set of a lit object: three vertices a triangle, at its light-map corners.
-Mesh atLightMapCorners(const Mesh &mesh) {
-    const int triangles = static_cast<int>(mesh.triangles.size() / 3);
-    const std::vector<int32_t> corners = tessary::layoutCorners(triangles, lightMapSize);
-    Mesh unwrapped;
-    for (int k = 0; k < 3 * triangles; ++k) {
-        Vertex v = mesh.vertices[mesh.triangles[k]];
-        v.s = double(corners[4 * k]) / lightMapSize;
-        v.t = double(corners[4 * k + 1]) / lightMapSize;
-        unwrapped.vertices.push_back(v);
-        unwrapped.triangles.push_back(k);
-    }
-    return unwrapped;
-}
-
 // The room, 200 wide (x), 120 high (y) and 200 deep (z), its floor at y = 0.
 std::vector<Mesh> room() {
-    const std::vector<Mesh> sides = {
+    return {
         plane({-100, 0, 100}, {200, 0, 0}, {0, 0, -200}, 6, 6),    // floor
         plane({-100, 120, -100}, {200, 0, 0}, {0, 0, 200}, 6, 6),  // ceiling
         plane({-100, 0, -100}, {200, 0, 0}, {0, 120, 0}, 6, 3),    // back wall
@@ -56,9 +36,6 @@ std::vector<Mesh> room() {
         plane({-100, 0, 100}, {0, 0, -200}, {0, 120, 0}, 6, 3),    // left wall
         plane({100, 0, -100}, {0, 0, 200}, {0, 120, 0}, 6, 3),     // right wall
     };
-    std::vector<Mesh> groups;
-    for (const Mesh &side : sides) groups.push_back(atLightMapCorners(side));
-    return groups;
 }
 
 // A box of side 40 standing on y = 0, without a bottom: one group.
@@ -69,7 +46,7 @@ Mesh box() {
     append(mesh, plane({20, 0, -20}, {-40, 0, 0}, {0, 40, 0}, 2, 2));   // back
     append(mesh, plane({-20, 0, -20}, {0, 0, 40}, {0, 40, 0}, 2, 2));   // left
     append(mesh, plane({20, 0, 20}, {0, 0, -40}, {0, 40, 0}, 2, 2));    // right
-    return atLightMapCorners(mesh);
+    return mesh;
 }
 
 }  // namespace

@@ -1,8 +1,11 @@
-// The bake: prepare the numbered face sets, gather their sample views in batches, paint each
-// light map from its samples and upload them. Main thread, GL context current.
+// The bake: number the face sets of the lit objects, estimate the cost, gather their sample
+// views in batches, paint each light map from its samples and install them all at the end.
+// Main thread, GL context current.
 #include "bake/bake.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -10,7 +13,10 @@
 #include <utility>
 #include <vector>
 
+#include "bake/bake_cost.h"
+#include "bake/bake_progress.h"
 #include "bake/light_map_layout.h"
+#include "bake/light_map_paint.h"
 #include "bake/radio.h"
 #include "bake/sample_views.h"
 #include "core/engine.h"
@@ -19,6 +25,7 @@
 #include "resources/texture.h"
 #include "scene/culling.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 
 namespace tessary {
 
@@ -26,20 +33,22 @@ namespace {
 
 // A sample view looks at the face normal scaled by this, through the object's matrix.
 constexpr float targetDistance = 100000.0f;
-// Sample colours gathered before the face sets waiting for them are painted.
-constexpr size_t paintAfterBytes = size_t{16} << 20;
 
-struct Corner {
-    int32_t x, y;  // pixels in the light map
-};
-
-// A numbered face set whose sample colours are being gathered.
+// A numbered face set of the bake: where its triangles go in the new light map, its sample
+// colours while they are gathered, and its light map once painted.
 struct FaceSetJob {
+    cObject *object;
+    int32_t group;                       // the face set's group in the object
     FaceSet *set;
-    int32_t number;                    // its light map
-    int32_t depth;                     // subdivision levels per triangle
+    int32_t number;                      // its light map, 1..254
+    int32_t depth;                       // subdivision levels per triangle
+    std::vector<int32_t> corners;        // the triangles' places in the new light map
     std::unique_ptr<uint8_t[]> samples;  // RGB, viewsPerTriangle(depth) per triangle
-    size_t bytes;
+    size_t bytes = 0;                    // of the samples
+    std::vector<uint8_t> file{};         // the painted light map as a PNG file
+    // What the face set held before the bake, given back when the bake ends early.
+    int16_t previousNumber = 0, previousBase = 0, previousLightMap = 0;
+    std::vector<int32_t> previousCorners{};
 };
 
 struct Bake {
@@ -47,8 +56,12 @@ struct Bake {
     cRadio &radio;
     int32_t lightMapSize;
     ViewBatch batch;
-    std::vector<FaceSetJob> waiting{};  // sampled, not yet painted
-    size_t waitingBytes = 0;
+    std::vector<FaceSetJob> jobs;  // every numbered face set, in number order
+    Image lightMap{};              // the one light map being painted
+    size_t painted = 0;            // jobs before this one are painted
+    size_t waitingBytes = 0;       // sample colours of the sampled jobs not yet painted
+    BakeProgress progress{};
+    int64_t viewsBefore = 0;       // the baker's views rendered before this bake
 };
 
 template <typename Visit>
@@ -60,24 +73,36 @@ void forEachFaceSet(Engine &e, const Visit &visit) {
                 for (FaceSet &set : group.faceSets) visit(set);
 }
 
-// Visits every face set of the objects a bake lights (present in slots 0 .. count - 1, lit
-// and active), in slot, group and face-set order, with its light-map number; the numbers past
-// the last light map are counted but not visited.
-template <typename Visit>
-void forEachNumberedFaceSet(Engine &e, const Visit &visit) {
+int32_t triangleCount(const FaceSet &set) {
+    return static_cast<int32_t>(std::clamp<size_t>(set.triangleCount, 0, set.allIndices.size() / 3));
+}
+
+// Every face set of the objects a bake lights (present in slots 0 .. count - 1, lit and
+// active), in slot, group and face-set order, numbered from 1; the numbers past the last
+// light map are counted but take no part.
+std::vector<FaceSetJob> numberFaceSets(Engine &e, int32_t size) {
+    std::vector<FaceSetJob> jobs;
     auto &objects = e.table.objects;
     int32_t number = 0;
     for (int i = 0; i < objects.count; ++i) {
         cObject *object = objects.at(i);
         if (!object || object->unlit || !object->active) continue;
         for (size_t g = 0; g < object->groups.size(); ++g)
-            for (size_t s = 0; s < object->groups[g].faceSets.size(); ++s)
-                if (++number < lightMapSlots) visit(*object, int(g), int(s), object->groups[g].faceSets[s], number);
+            for (FaceSet &set : object->groups[g].faceSets)
+                if (++number < lightMapSlots)
+                    jobs.push_back({object, int32_t(g), &set, number, std::clamp(object->lightMapDepth, 1, maxBakeDepth),
+                                    layoutCorners(triangleCount(set), size), nullptr});
     }
+    return jobs;
 }
 
-int32_t triangleCount(const FaceSet &set) {
-    return static_cast<int32_t>(std::clamp<size_t>(set.triangleCount, 0, set.allIndices.size() / 3));
+BakeCost estimate(const Engine &e, const cRadio &radio, const std::vector<FaceSetJob> &jobs, int32_t size,
+                  int32_t viewSize) {
+    std::vector<BakeFaceSet> faceSets;
+    for (const FaceSetJob &job : jobs) faceSets.push_back({triangleCount(*job.set), job.depth});
+    uint64_t held = 0;
+    for (const std::vector<uint8_t> &file : radio.lightMapFiles) held += file.size();
+    return estimateBake(faceSets, {size, viewSize, e.windowWidth, e.windowHeight, held});
 }
 
 Vec3 transformPoint(const float *m, const Vec3 &p) {
@@ -86,19 +111,27 @@ Vec3 transformPoint(const float *m, const Vec3 &p) {
 }
 
 // The face set's roles for the bake: baseTexture shows the light map, lightMap holds the
-// material's texture. A face set loaded with a light map starts from it.
-void takeTextureRoles(Engine &e, FaceSet &set, const uint8_t *pixels, int32_t size) {
+// material's texture. A face set loaded with a light map shows it through the corners it
+// came with; any other shows black.
+void takeTextureRoles(Engine &e, FaceSetJob &job) {
+    FaceSet &set = *job.set;
+    job.previousBase = set.baseTexture;
+    job.previousLightMap = set.lightMap;
+    job.previousCorners = set.lightMapCorners;
     if (set.lightMap != 0 && !set.lightMapCorners.empty()) {
         std::swap(set.baseTexture, set.lightMap);
         return;
     }
+    const uint8_t black[3] = {};
     set.lightMap = set.baseTexture;
-    set.baseTexture = static_cast<int16_t>(createBufferTexture(e, pixels, size, size, GL_CLAMP));
+    set.baseTexture = static_cast<int16_t>(createBufferTexture(e, black, 1, 1, GL_CLAMP));
+    set.lightMapCorners = job.corners;
 }
 
-// Black light maps, their names, texture roles and corners. Face sets that an earlier bake of
-// this baker holds keep their roles when numbered again and get them back otherwise.
-void prepare(Engine &e, cRadio &radio, int32_t size) {
+// Texture roles of the numbered face sets, and every object drawn whole from every sample
+// point. Face sets that an earlier bake of this baker holds keep their roles and show what
+// it baked.
+void prepare(Engine &e, std::vector<FaceSetJob> &jobs) {
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i) {
         if (cObject *object = objects.at(i)) {
@@ -106,24 +139,32 @@ void prepare(Engine &e, cRadio &radio, int32_t size) {
             object->update = true;
         }
     }
-    for (auto &buffer : radio.lightMapBuffers) buffer.reset();
-    for (auto &name : radio.lightMapNames) name.clear();
-    radio.bakedSize = size;
-    forEachFaceSet(e, [](FaceSet &set) {
-        if (set.bakeNumber > 0) set.bakeNumber = -1;
-    });
-    forEachNumberedFaceSet(e, [&](cObject &object, int g, int s, FaceSet &set, int32_t m) {
-        uint8_t *pixels = new (std::nothrow) uint8_t[static_cast<size_t>(size) * size * 3]();
-        if (!pixels) return;
-        radio.lightMapBuffers[m].reset(pixels);
-        radio.lightMapNames[m] = object.name + "_" + std::to_string(g) + std::to_string(s) + "_lite";
-        if (set.bakeNumber == 0) takeTextureRoles(e, set, pixels, size);
-        set.bakeNumber = static_cast<int16_t>(m);
-        set.lightMapCorners = layoutCorners(triangleCount(set), size);
-    });
-    forEachFaceSet(e, [](FaceSet &set) {
-        if (set.bakeNumber == -1) releaseFaceSet(set);
-    });
+    for (FaceSetJob &job : jobs) {
+        job.previousNumber = job.set->bakeNumber;
+        if (job.set->bakeNumber == 0) takeTextureRoles(e, job);
+        job.set->bakeNumber = static_cast<int16_t>(job.number);
+    }
+}
+
+// A bake ended early: every face set gets back what it held before, and the black light
+// maps shown meanwhile are freed.
+void giveBack(Engine &e, std::vector<FaceSetJob> &jobs) {
+    for (FaceSetJob &job : jobs) {
+        FaceSet &set = *job.set;
+        if (job.previousNumber == 0) {
+            if (set.baseTexture != job.previousLightMap && set.baseTexture >= 1 && set.baseTexture < lightMapSlots)
+                freeTexture(e, set.baseTexture);
+            set.baseTexture = job.previousBase;
+            set.lightMap = job.previousLightMap;
+            set.lightMapCorners = std::move(job.previousCorners);
+        }
+        set.bakeNumber = job.previousNumber;
+    }
+}
+
+// Between batches of views: the progress shown, and a request to end the bake taken.
+void afterViews(Bake &b) {
+    if (!b.progress.cancelled) continueBake(b.e, b.progress, b.radio.viewsRendered - b.viewsBefore);
 }
 
 // Without culling every object shows all its triangles from every sample point: the
@@ -139,90 +180,31 @@ void showEverything(Engine &e) {
     }
 }
 
-// Every triangle of the face set and its pieces, coarse ones first, in the sample colours at
-// its corners, smoothly shaded.
-void drawPaintedTriangles(const FaceSet &set, const uint8_t *colour, int32_t depth) {
-    const int32_t n = std::min(triangleCount(set), static_cast<int32_t>(set.lightMapCorners.size() / cornerValuesPerTriangle));
-    const auto midpoint = [](const Corner &a, const Corner &b) { return Corner{(a.x + b.x) / 2, (a.y + b.y) / 2}; };
-    glBegin(GL_TRIANGLES);
-    for (int32_t j = 0; j < n; ++j) {
-        const int32_t *c = &set.lightMapCorners[static_cast<size_t>(j) * cornerValuesPerTriangle];
-        subdivide(Corner{c[0], c[1]}, Corner{c[4], c[5]}, Corner{c[8], c[9]}, depth, midpoint,
-                  [&](const Corner &a, const Corner &b, const Corner &d) {
-                      for (const Corner *corner : {&a, &b, &d}) {
-                          glColor3ubv(colour);
-                          glVertex2i(corner->x, corner->y);
-                          colour += 3;
-                      }
-                  });
-    }
-    glEnd();
-}
-
-// Paints a light map of side size and reads it into pixels, in pieces no larger than the
-// window (one piece when it fits).
-void paintLightMap(const Engine &e, const FaceSet &set, const uint8_t *samples, int32_t depth, int32_t size,
-                   uint8_t *pixels) {
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glLoadIdentity();
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glDisable(GL_LIGHTING);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_DEPTH_TEST);
-    glShadeModel(GL_SMOOTH);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    GLint alignment = 4;
-    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glPixelStorei(GL_PACK_ROW_LENGTH, size);
-    const int32_t pieceWidth = std::max<int32_t>(e.windowWidth, 1), pieceHeight = std::max<int32_t>(e.windowHeight, 1);
-    for (int32_t y = 0; y < size; y += pieceHeight) {
-        for (int32_t x = 0; x < size; x += pieceWidth) {
-            const int32_t width = std::min(pieceWidth, size - x), height = std::min(pieceHeight, size - y);
-            glMatrixMode(GL_PROJECTION);
-            glLoadIdentity();
-            glOrtho(x, x + width, y, y + height, -1, 1);
-            glMatrixMode(GL_MODELVIEW);
-            glViewport(0, 0, width, height);
-            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-            drawPaintedTriangles(set, samples, depth);
-            glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, pixels + (static_cast<size_t>(y) * size + x) * 3);
-        }
-    }
-    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
-    glEnable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
-}
-
-// Renders the views still queued, then paints every face set waiting for them.
-void paintWaiting(Bake &b) {
+// Renders the views still queued, then paints every sampled face set waiting for them and
+// keeps each light map as its file.
+void paintWaiting(Bake &b, size_t sampled) {
     renderSampleViews(b.e, b.radio, b.batch);
-    for (const FaceSetJob &job : b.waiting)
-        paintLightMap(b.e, *job.set, job.samples.get(), job.depth, b.lightMapSize,
-                      b.radio.lightMapBuffers[job.number].get());
-    b.waiting.clear();
+    afterViews(b);
+    for (; b.painted < sampled && !b.progress.cancelled; ++b.painted) {
+        FaceSetJob &job = b.jobs[b.painted];
+        if (!job.samples) continue;  // no memory for its samples: it keeps its light map
+        paintLightMap(b.e, job.corners, job.samples.get(), job.depth, b.lightMapSize, b.lightMap);
+        job.samples.reset();
+        job.file = encodeLightMap(b.lightMap);
+    }
     b.waitingBytes = 0;
 }
 
 // Queues the views of every triangle of the face set: from each corner of the triangle and of
-// its pieces towards the target along the face normal.
-void sampleFaceSet(Bake &b, const cObject &object, const std::vector<Vec3> &world, FaceSet &set, int32_t number) {
-    const int32_t depth = std::clamp(object.lightMapDepth, 1, maxBakeDepth);
+// its pieces towards the target along the face normal. world holds the group's vertices in
+// world coordinates.
+void sampleFaceSet(Bake &b, FaceSetJob &job, const std::vector<Vec3> &world) {
+    const FaceSet &set = *job.set;
     const int32_t n = triangleCount(set);
-    const size_t perTriangle = static_cast<size_t>(viewsPerTriangle(depth));
-    FaceSetJob job{&set, number, depth, nullptr, static_cast<size_t>(n) * perTriangle * 3};
+    const size_t perTriangle = static_cast<size_t>(viewsPerTriangle(job.depth));
+    job.bytes = static_cast<size_t>(n) * perTriangle * 3;
     job.samples.reset(new (std::nothrow) uint8_t[job.bytes]());
-    if (!job.samples) return;  // the light map stays black
+    if (!job.samples) return;
     uint8_t *colour = job.samples.get();
     const auto midpoint = [](const Vec3 &a, const Vec3 &c) {
         return Vec3{(a.x + c.x) * 0.5f, (a.y + c.y) * 0.5f, (a.z + c.z) * 0.5f};
@@ -234,27 +216,61 @@ void sampleFaceSet(Bake &b, const cObject &object, const std::vector<Vec3> &worl
             continue;
         }
         const Vec3 normal = static_cast<size_t>(j) < set.faceNormals.size() ? set.faceNormals[j] : Vec3{};
-        const Vec3 target = transformPoint(object.matrix, {normal.x * targetDistance, normal.y * targetDistance,
-                                                           normal.z * targetDistance});
-        subdivide(world[t[0]], world[t[1]], world[t[2]], depth, midpoint, [&](const Vec3 &p0, const Vec3 &p1, const Vec3 &p2) {
+        const Vec3 target = transformPoint(job.object->matrix, {normal.x * targetDistance, normal.y * targetDistance,
+                                                                normal.z * targetDistance});
+        subdivide(world[t[0]], world[t[1]], world[t[2]], job.depth, midpoint, [&](const Vec3 &p0, const Vec3 &p1, const Vec3 &p2) {
             for (const Vec3 *eye : {&p0, &p1, &p2}) {
-                addSampleView(b.e, b.radio, b.batch, {*eye, target, object.lightMapAngle, colour});
+                if (b.progress.cancelled) return;
+                if (addSampleView(b.e, b.radio, b.batch, {*eye, target, job.object->lightMapAngle, colour})) afterViews(b);
                 colour += 3;
             }
         });
     }
     b.waitingBytes += job.bytes;
-    b.waiting.push_back(std::move(job));
-    if (b.waitingBytes >= paintAfterBytes) paintWaiting(b);
 }
 
-// Each numbered light map replaces the texture that showed it.
-void upload(Engine &e, cRadio &radio, int32_t size) {
-    forEachNumberedFaceSet(e, [&](cObject &, int, int, FaceSet &set, int32_t m) {
-        const uint8_t *pixels = radio.lightMapBuffers[m].get();
-        if (set.bakeNumber != m || !pixels) return;
+// Samples every numbered face set, painting the sampled ones whenever their colours add up,
+// until the bake is done or asked to end.
+void sampleAll(Bake &b) {
+    const MeshGroup *worldOf = nullptr;
+    std::vector<Vec3> world;
+    for (size_t k = 0; k < b.jobs.size() && !b.progress.cancelled; ++k) {
+        FaceSetJob &job = b.jobs[k];
+        const MeshGroup &group = job.object->groups[job.group];
+        if (&group != worldOf) {
+            world.clear();
+            for (const Vec3 &p : group.positions) world.push_back(transformPoint(job.object->matrix, p));
+            worldOf = &group;
+        }
+        sampleFaceSet(b, job, world);
+        if (b.waitingBytes >= paintAfterBytes) paintWaiting(b, k + 1);
+    }
+    paintWaiting(b, b.jobs.size());
+}
+
+// Each new light map replaces the texture that showed the face set, together with its
+// corners, and its file is kept for the baker to write; face sets that an earlier bake held
+// and this one did not number get their roles back.
+void install(Bake &b) {
+    Engine &e = b.e;
+    cRadio &radio = b.radio;
+    for (std::vector<uint8_t> &file : radio.lightMapFiles) file.clear();
+    radio.bakedSize = b.lightMapSize;
+    std::array<const FaceSet *, lightMapSlots> numbered{};
+    for (FaceSetJob &job : b.jobs) {
+        numbered[job.number] = job.set;
+        FaceSet &set = *job.set;
+        set.lightMapCorners = std::move(job.corners);
+        // Without memory for its samples or its file a face set keeps the texture it showed.
+        if (!decodeLightMap(job.file, b.lightMap)) continue;
         if (set.baseTexture >= 1 && set.baseTexture < lightMapSlots) freeTexture(e, set.baseTexture);
-        set.baseTexture = static_cast<int16_t>(createBufferTexture(e, pixels, size, size, GL_CLAMP));
+        // Clamped to the edge texels: a clamp to the black border would darken the map's rim.
+        set.baseTexture = static_cast<int16_t>(createBufferTexture(e, b.lightMap.pixels.data(), b.lightMap.width,
+                                                                   b.lightMap.height, GL_CLAMP_TO_EDGE));
+        radio.lightMapFiles[job.number] = std::move(job.file);
+    }
+    forEachFaceSet(e, [&](FaceSet &set) {
+        if (set.bakeNumber != 0 && numbered[set.bakeNumber] != &set) releaseFaceSet(set);
     });
 }
 
@@ -274,33 +290,32 @@ void releaseFaceSet(FaceSet &set) {
 
 void bakeLightMaps(Engine &e, cRadio &radio) {
     if (!platform::makeCurrent(e.window, e.glContext)) return;
-    platform::setCursor(platform::Cursor::wait);
-    {
-        const std::lock_guard<std::mutex> held(radio.lock);
-        const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
-        const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
-        prepare(e, radio, size);
-        showEverything(e);
-        Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack)};
-        const cObject *last = nullptr;
-        const MeshGroup *worldOf = nullptr;
-        std::vector<Vec3> world;
-        forEachNumberedFaceSet(e, [&](cObject &object, int g, int, FaceSet &set, int32_t m) {
-            if (set.bakeNumber != m) return;
-            const MeshGroup &group = object.groups[g];
-            if (&group != worldOf) {
-                world.clear();
-                for (const Vec3 &p : group.positions) world.push_back(transformPoint(object.matrix, p));
-                worldOf = &group;
-            }
-            last = &object;
-            sampleFaceSet(b, object, world, set, m);
-        });
-        paintWaiting(b);
-        upload(e, radio, size);
-        markAllObjectsChanged(e);
-        if (last) setUpSampleViews(e, last->lightMapAngle, viewSize);
+    const std::lock_guard<std::mutex> held(radio.lock);
+    const int32_t size = std::clamp(radio.lightMapSize, 1, maxTextureSize());
+    const int32_t viewSize = std::clamp(radio.viewSize, 1, std::max<int32_t>(std::min(e.windowWidth, e.windowHeight), 1));
+    Bake b{e, radio, size, makeViewBatch(e, viewSize, radio.viewsPerReadBack), numberFaceSets(e, size)};
+    const BakeCost cost = estimate(e, radio, b.jobs, size, viewSize);
+    if (const std::string refusal = bakeRefusal(cost); !refusal.empty()) {
+        platform::messageBox("Tessary Engine 2.02", refusal.c_str());
+        return;
     }
+    platform::setCursor(platform::Cursor::wait);
+    b.progress.total = cost.views;
+    b.viewsBefore = radio.viewsRendered;
+    prepare(e, b.jobs);
+    showEverything(e);
+    for (FaceSetJob &job : b.jobs) createCornerBuffer(job.object->groups[job.group], *job.set);
+    sampleAll(b);
+    for (FaceSetJob &job : b.jobs) deleteCornerBuffer(*job.set);
+    if (b.progress.cancelled) {
+        giveBack(e, b.jobs);
+        std::fprintf(stderr, "tessary: light-map bake ended early; the light maps are as they were\n");
+    } else {
+        install(b);
+    }
+    endBakeProgress(e, b.progress);
+    markAllObjectsChanged(e);
+    if (!b.jobs.empty()) setUpSampleViews(e, b.jobs.back().object->lightMapAngle, viewSize);
     platform::setCursor(platform::Cursor::arrow);
 }
 

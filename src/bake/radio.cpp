@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "bake/bake.h"
+#include "bake/light_map_paint.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_context.h"
 #include "platform/platform.h"
-#include "resources/image.h"
-#include "resources/png_writer.h"
 #include "resources/texture.h"
 #include "scene/mesh_file.h"
 #include "scene/object.h"
@@ -23,9 +22,6 @@
 namespace tessary {
 
 namespace {
-
-// PNG compression of the light maps: zlib's best.
-constexpr int lightMapCompression = 9;
 
 // A radio command: the keyword, how many of a1..a5 it reads and what it does with them.
 struct RadioCommand {
@@ -77,37 +73,35 @@ constexpr RadioCommand radioCommands[] = {
     {"texreset", 0, resetLightMaps},
 };
 
-void writeLightMap(const Engine &e, const std::string &name, const uint8_t *pixels, int32_t size) {
-    const size_t bytes = static_cast<size_t>(size) * size * 3;
-    const Image image{std::vector<uint8_t>(pixels, pixels + bytes), size, size, 3};
-    replaceDataFile(dataFilePath(e, name, "png"), [&](FILE *file) { return writePng(file, image, lightMapCompression); });
-}
-
-void writeObjectMesh(const cObject &object) {
-    std::string path = dataFilePath(*object.engine, object.name, "gfx");
-    writeMeshFile(object, path);
-}
-
-// Every face set the baker holds gets its roles back and its corners inset; in save mode its
-// light map and then its object's mesh file are written.
+// Every face set the baker holds gets its roles back and its corners inset. In save mode the
+// light maps and then the mesh file of every object are written under the object's baked
+// name, all of them or, when any cannot be written, none.
 void finishFaceSets(Engine &e, cRadio &radio) {
+    FileBatch files;
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i) {
         cObject *object = objects.at(i);
         if (!object) continue;
+        const std::string name = bakedName(e, i);
         bool held = false;
-        for (MeshGroup &group : object->groups)
-            for (FaceSet &set : group.faceSets) {
-                const int32_t m = set.bakeNumber;
-                if (m == 0) continue;
+        for (size_t g = 0; g < object->groups.size(); ++g)
+            for (size_t s = 0; s < object->groups[g].faceSets.size(); ++s) {
+                FaceSet &set = object->groups[g].faceSets[s];
+                if (set.bakeNumber == 0) continue;
                 held = true;
+                const std::vector<uint8_t> &file = radio.lightMapFiles[set.bakeNumber];
                 releaseFaceSet(set);
-                if (m < 0 || !radio.lightMapBuffers[m]) continue;
-                if (radio.saveMode) writeLightMap(e, radio.lightMapNames[m], radio.lightMapBuffers[m].get(), radio.bakedSize);
-                radio.lightMapBuffers[m].reset();
+                if (!radio.saveMode || file.empty()) continue;
+                stageDataFile(files, dataFilePath(e, lightMapName(name, int(g), int(s)), "png"),
+                              [&](FILE *out) { return writeLightMap(out, file); });
             }
-        if (held && radio.saveMode) writeObjectMesh(*object);
+        if (held && radio.saveMode)
+            stageDataFile(files, dataFilePath(e, name, "gfx"), [&](FILE *out) { return writeMesh(out, *object); });
     }
+    const bool any = files.failed || !files.files.empty();
+    if (!commitDataFiles(files) && any)
+        reportFileProblem(e.dataFolder, "no file of the bake was written, every old one is kept");
+    for (std::vector<uint8_t> &file : radio.lightMapFiles) file.clear();
 }
 
 }  // namespace

@@ -2,16 +2,17 @@
 // triangle of the lit, active objects, looking from each point along the triangle's normal,
 // and paints the averages into one light map per face set; destroying the baker gives the
 // textures their roles back and, in save mode, writes every light map as a PNG image and every
-// baked object as an engine mesh file, which the next load of the object picks up.
+// baked object as an engine mesh file, all of them or none, which the next load of the object
+// picks up.
 // Main thread. The one baker lives in the engine's `baker` field; it owns its light-map
-// buffers, the Lambert image (a texture-table entry) and the display list of its quad.
+// files, the Lambert image (a texture-table entry) and the display list of its quad.
 #pragma once
 
 #include <array>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "core/gl.h"
 #include "core/types.h"
@@ -29,7 +30,8 @@ struct cRadio {
     // Lambert image.
     explicit cRadio(Engine &owner);
     // Gives baked face sets their texture roles back, insets their corners, writes the light
-    // maps and mesh files in save mode and restores the engine.
+    // maps and mesh files in save mode (all or none, under the objects' bakedName) and restores
+    // the engine.
     ~cRadio();
     cRadio(const cRadio &) = delete;
     cRadio &operator=(const cRadio &) = delete;
@@ -46,12 +48,12 @@ struct cRadio {
     int32_t lightMapSize = 256;      // pixels, width and height of every light map ("lmsize")
     int32_t viewSize = 64;           // pixels, width and height of a sample view ("scrsize")
     int32_t darkLevel = 1;           // brightness threshold of the lit-power gain ("darklevel")
-    // RGB pixels of each numbered light map, bakedSize squared, bottom row first; null when none.
-    std::array<std::unique_ptr<uint8_t[]>, lightMapSlots> lightMapBuffers;
-    std::array<std::string, lightMapSlots> lightMapNames;  // file names without extension
+    // The PNG file of each numbered light map of the last bake, written at destruction in save
+    // mode; empty when none. Kept as files, so that a bake holds one light map's pixels at a time.
+    std::array<std::vector<uint8_t>, lightMapSlots> lightMapFiles;
 
     // Our additions.
-    int32_t bakedSize = 0;           // side of the light-map buffers of the last bake
+    int32_t bakedSize = 0;           // side of the light maps of the last bake
     int32_t viewsPerReadBack = 0;    // most sample views read back at once; 0: all the window holds
     int64_t viewsRendered = 0;       // sample views rendered by this baker
     int64_t readBacks = 0;           // read-backs of sample views

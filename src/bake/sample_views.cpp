@@ -92,9 +92,11 @@ ViewBatch makeViewBatch(const Engine &e, int32_t size, int32_t limit) {
     return batch;
 }
 
-void addSampleView(Engine &e, cRadio &radio, ViewBatch &batch, const SampleView &view) {
+bool addSampleView(Engine &e, cRadio &radio, ViewBatch &batch, const SampleView &view) {
     batch.views.push_back(view);
-    if (static_cast<int32_t>(batch.views.size()) >= batch.capacity) renderSampleViews(e, radio, batch);
+    if (static_cast<int32_t>(batch.views.size()) < batch.capacity) return false;
+    renderSampleViews(e, radio, batch);
+    return true;
 }
 
 void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {

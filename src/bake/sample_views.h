@@ -46,8 +46,8 @@ void sampleLookAt(const Vec3 &eye, const Vec3 &target);
 // A batch of size x size views (size at most the window's smaller side) holding as many tiles
 // as the window does, or at most `limit` when that is positive.
 ViewBatch makeViewBatch(const Engine &engine, int32_t size, int32_t limit);
-// Queues a view; renders the batch when it is full.
-void addSampleView(Engine &engine, cRadio &radio, ViewBatch &batch, const SampleView &view);
+// Queues a view; renders the batch when it is full, and then answers true.
+bool addSampleView(Engine &engine, cRadio &radio, ViewBatch &batch, const SampleView &view);
 // Renders the queued views into their tiles, reads the tiles back in one call and writes each
 // view's average to its colour. Leaves the camera at the last view's eye and target.
 void renderSampleViews(Engine &engine, cRadio &radio, ViewBatch &batch);

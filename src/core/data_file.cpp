@@ -49,6 +49,61 @@ int openRegular(const std::string &path, size_t limit, size_t &size, std::string
     return -1;
 }
 
+// A name ".NAME.<process>-<number>" for a new file beside NAME, in its own folder, so that a
+// rename cannot cross devices; another one for each attempt.
+std::string nameBeside(const std::string &name, unsigned attempt) {
+    static const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    const size_t slash = name.rfind('/');
+    return name.substr(0, slash + 1) + "." + name.substr(slash + 1) + "." + std::to_string(getpid()) + "-" +
+           std::to_string((seed + attempt) % 1000000);
+}
+
+void reportNotWritten(const std::string &path, int error, bool replacing) {
+    reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
+                                (replacing ? ", the old file is kept" : ""));
+}
+
+// A second name beside path for the file there, which keeps it until the batch is in place.
+bool linkBeside(const std::string &path, std::string &name) {
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        name = nameBeside(path, attempt) + ".old";
+        if (link(path.c_str(), name.c_str()) == 0) return true;
+        if (errno != EEXIST) break;
+    }
+    name.clear();
+    return false;
+}
+
+// Renames every file to its path. A single file replaces the old one at once; of several,
+// each old file keeps a second name until all are in place, and when one cannot take its
+// place (reported) those already placed are undone.
+bool placeFiles(const std::vector<StagedFile> &files) {
+    const bool several = files.size() > 1;
+    std::vector<std::string> olds(files.size());
+    size_t placed = 0;
+    int error = 0;
+    for (; placed < files.size(); ++placed) {
+        const StagedFile &file = files[placed];
+        if ((several && file.replacing && !linkBeside(file.path, olds[placed])) ||
+            rename(file.temporary.c_str(), file.path.c_str()) != 0) {
+            error = errno;
+            break;
+        }
+    }
+    const bool complete = placed == files.size();
+    for (size_t i = 0; i < files.size(); ++i) {
+        if (!complete && i < placed) {
+            const bool restored = olds[i].empty() ? unlink(files[i].path.c_str()) == 0
+                                                  : rename(olds[i].c_str(), files[i].path.c_str()) == 0;
+            if (!restored) reportFileProblem(files[i].path, std::string("old file not put back: ") + std::strerror(errno));
+        } else if (!olds[i].empty()) {
+            unlink(olds[i].c_str());
+        }
+    }
+    if (!complete) reportNotWritten(files[placed].path, error, files[placed].replacing);
+    return complete;
+}
+
 }  // namespace
 
 bool isDataFile(const std::string &path) {
@@ -93,19 +148,26 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
 }
 
 bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write) {
+    FileBatch batch;
+    stageDataFile(batch, path, write);
+    return commitDataFiles(batch);
+}
+
+bool stageDataFile(FileBatch &batch, const std::string &path, const std::function<bool(FILE *)> &write) {
     struct stat old {};
     const bool replacing = lstat(path.c_str(), &old) == 0;
+    const auto fail = [&](int error) {
+        reportNotWritten(path, error, replacing);
+        batch.failed = true;
+        return false;
+    };
     if (replacing && !S_ISREG(old.st_mode)) {
         reportFileProblem(path, replaceRefusal(old.st_mode));
+        batch.failed = true;
         return false;
     }
     std::string temporary;
     const int fd = createFileBeside(AT_FDCWD, path, 0666, temporary);
-    const auto fail = [&](int error) {
-        reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
-                                    (replacing ? ", the old file is kept" : ""));
-        return false;
-    };
     if (fd < 0) return fail(errno);
     if (replacing) fchmod(fd, old.st_mode & 07777);
     FILE *file = fdopen(fd, "wb");
@@ -116,10 +178,22 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
         written = false;
         error = errno;
     }
-    if (written && rename(temporary.c_str(), path.c_str()) == 0) return true;
-    if (written) error = errno;
-    unlink(temporary.c_str());
-    return fail(error);
+    if (!written) {
+        unlink(temporary.c_str());
+        return fail(error);
+    }
+    batch.files.push_back({path, temporary, replacing});
+    return true;
+}
+
+bool commitDataFiles(FileBatch &batch) {
+    const bool placed = !batch.failed && placeFiles(batch.files);
+    // The new files that did not take their places.
+    if (!placed)
+        for (const StagedFile &file : batch.files) unlink(file.temporary.c_str());
+    batch.files.clear();
+    batch.failed = false;
+    return placed;
 }
 
 const char *replaceRefusal(mode_t mode) {
@@ -128,19 +202,16 @@ const char *replaceRefusal(mode_t mode) {
 }
 
 int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary) {
-    // In NAME's own folder, so that the rename cannot cross devices. O_EXCL never opens
-    // anything that exists, a link or a FIFO included.
-    const size_t slash = name.rfind('/');
-    const std::string stem = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".";
-    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    // O_EXCL never opens anything that exists, a link or a FIFO included.
     int fd = -1;
-    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
+    for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = nameBeside(name, attempt);
         fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd < 0 && errno != EEXIST) break;
     }
     return fd;
 }
+
 namespace {
 
 // The gathering of this thread's file problems, when one is on.

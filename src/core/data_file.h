@@ -45,6 +45,28 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
 // is reported. True when path now holds what write wrote.
 bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write);
 
+// Files written as one: each is written whole beside its path (stageDataFile), and only once
+// every one is complete do they all take their places (commitDataFiles); when any fails, every
+// path keeps the file it had.
+struct StagedFile {
+    std::string path;       // where the file goes
+    std::string temporary;  // the new file beside it
+    bool replacing;         // a file is at path now
+};
+struct FileBatch {
+    std::vector<StagedFile> files;
+    bool failed = false;  // some file could not be written
+};
+
+// Writes a new file beside path through write, as replaceDataFile does, and adds it to the
+// batch. False, reported, when it cannot be written; the batch then fails as a whole.
+bool stageDataFile(FileBatch &batch, const std::string &path, const std::function<bool(FILE *)> &write);
+// Puts every staged file in its place. When the batch failed, or a file cannot take its place
+// (reported), every path gets back the file it had. The new files are gone either way. True
+// when every path now holds its new file.
+bool commitDataFiles(FileBatch &batch);
+
+
 // Why an existing entry of this type (a stat mode) may not be replaced by a new file: a link
 // or anything but a regular file; null for a regular file.
 const char *replaceRefusal(mode_t mode);

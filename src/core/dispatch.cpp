@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "anim/framer.h"
 #include "bake/radio.h"
@@ -414,6 +415,11 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
 }
 
 }  // namespace
+
+bool isStopCommand(uint8_t kind, const char *name) {
+    const SceneCommand *command = kind == kindScene ? matchCommand(sceneCommands, name) : nullptr;
+    return command && std::string_view(command->keyword) == "stop";
+}
 
 std::string unrecognizedText(const Engine &e, uint8_t kind, const char *name) {
     if (kind == kindLoad) return missingLoadText(name, e.dataFolder);

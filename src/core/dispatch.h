@@ -21,6 +21,8 @@ enum CommandKind : uint8_t {
 // Executes one command; false when the command is not recognised. result receives the
 // command's integer answer (0 unless the command has one).
 bool dispatch(Engine &engine, uint8_t kind, const char *name, const float args[5], int32_t &result);
+// True when the command is "scene stop" (the scene command it names is "stop").
+bool isStopCommand(uint8_t kind, const char *name);
 
 // What to tell the user when dispatch did not recognise a command: the files a load looked
 // for, the faces a sky box misses, or the statement that has no such command.

@@ -180,6 +180,18 @@ void writeGroup(FILE *file, const Engine &e, const MeshGroup &group, int32_t num
     for (const FaceSet &set : group.faceSets) writeFaceSet(file, e, set);
 }
 
+// A face set's light map under its name, or under the name files written before used.
+int16_t loadLightMap(Engine &e, const std::string &meshName, int group, int faceSet) {
+    const int16_t found = loadTexture(e, lightMapName(meshName, group, faceSet), GL_CLAMP_TO_EDGE);
+    return found != 0 ? found : loadTexture(e, oldLightMapName(meshName, group, faceSet), GL_CLAMP_TO_EDGE);
+}
+
+// The name a mesh file's light maps are named after: its own, without folder and extension.
+std::string meshFileName(const std::string &path) {
+    const size_t start = path.rfind('/') + 1, dot = path.rfind('.');
+    return path.substr(start, dot == std::string::npos || dot < start ? std::string::npos : dot - start);
+}
+
 }  // namespace
 
 bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major) {
@@ -206,13 +218,12 @@ bool readMeshFile(cObject &object, const std::string &path) {
 
     installGroups(object, std::move(groups));
     Engine &e = *object.engine;
+    const std::string meshName = meshFileName(path);
     for (size_t g = 0; g < object.groups.size(); ++g) {
         for (size_t s = 0; s < object.groups[g].faceSets.size(); ++s) {
             FaceSet &set = object.groups[g].faceSets[s];
             if (!set.textureName.empty()) setMaterialTextures(object, set, set.textureName);
-            if (!set.lightMapCorners.empty() && e.lightMaps) {
-                set.lightMap = loadTexture(e, lightMapName(object.name, int(g), int(s)), GL_CLAMP_TO_EDGE);
-            }
+            if (!set.lightMapCorners.empty() && e.lightMaps) set.lightMap = loadLightMap(e, meshName, int(g), int(s));
         }
     }
     if (major < 2) {
@@ -227,19 +238,24 @@ bool writeMeshFile(const cObject &object, std::string &path) {
     // A name that ends in "gfx" in any case is kept: the file read is the file rewritten.
     if (path.size() >= 3 && strcasecmp(path.c_str() + path.size() - 3, "gfx") != 0)
         path.replace(path.size() - 3, 3, "gfx");
-    return replaceDataFile(path, [&](FILE *file) {
-        writeName(file, signature, sizeof signature - 1);
-        std::fputc(writtenMajor, file);
-        std::fputc(0, file);
-        writeInt(file, static_cast<int32_t>(object.groups.size()));
-        for (size_t i = 0; i < object.groups.size(); ++i)
-            writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
-        return !std::ferror(file);
-    });
+    return replaceDataFile(path, [&](FILE *file) { return writeMesh(file, object); });
 }
 
-std::string lightMapName(const std::string &objectName, int group, int faceSet) {
-    return objectName + "_" + std::to_string(group) + std::to_string(faceSet) + "_LITE";
+bool writeMesh(FILE *file, const cObject &object) {
+    writeName(file, signature, sizeof signature - 1);
+    std::fputc(writtenMajor, file);
+    std::fputc(0, file);
+    writeInt(file, static_cast<int32_t>(object.groups.size()));
+    for (size_t i = 0; i < object.groups.size(); ++i) writeGroup(file, *object.engine, object.groups[i], static_cast<int32_t>(i));
+    return !std::ferror(file);
+}
+
+std::string lightMapName(const std::string &name, int group, int faceSet) {
+    return name + "_" + std::to_string(group) + "_" + std::to_string(faceSet) + "_lite";
+}
+
+std::string oldLightMapName(const std::string &name, int group, int faceSet) {
+    return name + "_" + std::to_string(group) + std::to_string(faceSet) + "_lite";
 }
 
 }  // namespace tessary

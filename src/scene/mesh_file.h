@@ -18,8 +18,9 @@ namespace tessary {
 // then left empty. major receives the version major; below 2 the normals are zero.
 bool parseMeshFile(FILE *file, std::vector<MeshGroup> &groups, int &major);
 
-// Reads the mesh file into the object, loads the face sets' textures and light maps, and
-// rewrites a version 1 file as version 2.0 with computed normals. False when the file cannot
+// Reads the mesh file into the object, loads the face sets' textures and the light maps
+// named after the file (lightMapName), and rewrites a version 1 file as version 2.0 with
+// computed normals. False when the file cannot
 // be read or is rejected; the object then keeps no groups.
 bool readMeshFile(cObject &object, const std::string &path);
 
@@ -29,9 +30,14 @@ bool readMeshFile(cObject &object, const std::string &path);
 // replaceDataFile). False, with a message on standard error, when the file cannot be
 // written. Names longer than 255 bytes are cut.
 bool writeMeshFile(const cObject &object, std::string &path);
+// Writes the object as version 2.0 into an open file; false when a write fails.
+bool writeMesh(FILE *file, const cObject &object);
 
-// The light map of a face set: "%s_%d%d_LITE" with the object's name, the group index and
-// the face-set index.
-std::string lightMapName(const std::string &objectName, int group, int faceSet);
+// The light map of face set s of group g of the mesh saved as NAME: "NAME_g_s_lite", the
+// baker's file name without its extension (names in the data folder match without regard to
+// case). Files written before ran the numbers together, "NAME_gs_lite", where group 1 set 12
+// and group 11 set 2 meet; the reader falls back on that name.
+std::string lightMapName(const std::string &name, int group, int faceSet);
+std::string oldLightMapName(const std::string &name, int group, int faceSet);
 
 }  // namespace tessary

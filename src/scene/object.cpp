@@ -3,6 +3,8 @@
 // GPU buffers and the programs named by vertexProgram and fragmentProgram.
 #include "scene/object.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdio>
 
@@ -18,11 +20,17 @@ namespace tessary {
 
 namespace {
 
-// Tries the three mesh formats in their order; true when one of them was read.
-bool readMesh(cObject &object) {
+bool readMeshFileNamed(cObject &object, const std::string &name) {
+    const std::string gfx = dataFilePath(*object.engine, name, "gfx");
+    return isDataFile(gfx) && readMeshFile(object, gfx);
+}
+
+// Tries the engine mesh file baked for this very object, then the three mesh formats in
+// their order; true when one of them was read.
+bool readMesh(cObject &object, const std::string &baked) {
     const Engine &e = *object.engine;
-    const std::string gfx = dataFilePath(e, object.name, "gfx");
-    if (isDataFile(gfx) && readMeshFile(object, gfx)) return true;
+    if (baked != object.name && readMeshFileNamed(object, baked)) return true;
+    if (readMeshFileNamed(object, object.name)) return true;
     const std::string max3ds = dataFilePath(e, object.name, "3ds");
     if (isDataFile(max3ds) && read3ds(object, max3ds)) return true;
     return readObj(object, dataFilePath(e, object.name, "obj"));
@@ -60,7 +68,7 @@ int loadObject(Engine &engine, const std::string &name) {
     if (slot < 0) return -1;
     cObject &object = *objects.at(slot);
     object.name = name;
-    if (!readMesh(object)) return slot;  // the object keeps its slot and draws nothing
+    if (!readMesh(object, bakedName(engine, slot))) return slot;  // the object keeps its slot and draws nothing
 
     object.cubeMap = loadCubeMap(engine, name + "_CUBEMAP", false);
     computeBoxes(object);
@@ -70,6 +78,18 @@ int loadObject(Engine &engine, const std::string &name) {
     computeTangentFrames(object);
     createBuffers(object);
     return slot;
+}
+
+std::string bakedName(const Engine &engine, int slot) {
+    const auto &objects = engine.table.objects;
+    const cObject *object = objects.at(slot);
+    if (!object) return {};
+    int earlier = 0;
+    for (int i = 0; i < slot; ++i) {
+        const cObject *other = objects.at(i);
+        earlier += other && strcasecmp(other->name.c_str(), object->name.c_str()) == 0;
+    }
+    return earlier == 0 ? object->name : object->name + "@" + std::to_string(earlier);
 }
 
 int deleteObject(Engine &engine, int slot) {

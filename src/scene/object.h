@@ -56,6 +56,9 @@ struct FaceSet {
     // The light-map baker's mark: 0 when no baker holds the set; otherwise its baseTexture and
     // lightMap roles are exchanged, and 1..254 is the number of its light map in the last bake.
     int16_t bakeNumber = 0;
+    // While a bake draws the set in its sample views: a buffer of its triangle corners with
+    // their vertices and light-map places, made for the bake (object_render.h); else 0.
+    GLuint cornerBuffer = 0;
 };
 
 // One object of the source file.
@@ -128,6 +131,11 @@ constexpr int maxGroupVertices = 65535;  // indices are 16-bit
 int loadObject(Engine &engine, const std::string &name);
 // Frees object slot i and updates the count. Returns 1.
 int deleteObject(Engine &engine, int slot);
+// The name of the files baked for the object in slot i, which its load looks for first: the
+// object's name when no lower slot holds an object of that name (letter case aside), else
+// "NAME@K", K counting those objects. Two objects loaded from one mesh file so keep their own
+// light maps, and a script that loads its objects in the same order finds them again.
+std::string bakedName(const Engine &engine, int slot);
 
 void rebuildMatrix(cObject &object);
 // A world point in the object's mesh coordinates: the transposed rotation of the matrix

@@ -98,10 +98,11 @@ void deleteBuffers(cObject &object) {
             }
             for (FaceSet &set : group.faceSets) {
                 if (set.indexBuffer != 0) ext.glDeleteBuffersARB(1, &set.indexBuffer);
+                if (set.cornerBuffer != 0) ext.glDeleteBuffersARB(1, &set.cornerBuffer);
             }
         }
         for (GLuint &buffer : group.buffers) buffer = 0;
-        for (FaceSet &set : group.faceSets) set.indexBuffer = 0;
+        for (FaceSet &set : group.faceSets) set.indexBuffer = set.cornerBuffer = 0;
     }
 }
 

@@ -1,7 +1,10 @@
 // Object rendering. Main thread, GL context current.
 #include "scene/object_render.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <vector>
 
 #include "core/engine.h"
 #include "core/gl.h"
@@ -226,19 +229,57 @@ void drawEmbossPass(Engine &e, const cObject &object, const MeshGroup &group, co
     glPopAttrib();
 }
 
-// Baked light maps carry projective coordinates per triangle corner.
-void drawCornerLightMapPass(Engine &e, const MeshGroup &group, const FaceSet &set) {
+// A triangle corner of the corner light-map pass: its vertex, normal and place in the light
+// map, in the three arrays of every other draw.
+struct CornerVertex {
+    Vec3 position;
+    Vec3 normal;
+    float s, t;  // the corner's (s, t) divided by its q
+};
+
+size_t cornerTriangles(const FaceSet &set) {
+    return std::min({size_t(std::max(set.triangleCount, 0)), set.allIndices.size() / 3, set.lightMapCorners.size() / 12});
+}
+
+std::vector<CornerVertex> cornerVertices(const MeshGroup &group, const FaceSet &set) {
+    std::vector<CornerVertex> corners(cornerTriangles(set) * 3);
+    for (size_t k = 0; k < corners.size(); ++k) {
+        const int32_t *c = &set.lightMapCorners[4 * k];
+        const uint16_t vertex = set.allIndices[k];
+        const float q = c[3] != 0 ? float(c[3]) : 1.0f;
+        corners[k] = {group.positions[vertex], group.normals[vertex], float(c[0]) / q, float(c[1]) / q};
+    }
+    return corners;
+}
+
+// Baked light maps carry projective coordinates per triangle corner: the light map (the
+// texture of the given index) through them, whatever texture coordinates the mesh has. The
+// corners go to the GL as one array, from the face set's corner buffer when it has one.
+void drawCornerLightMap(Engine &e, const MeshGroup &group, const FaceSet &set, int16_t lightMap) {
+    std::vector<CornerVertex> corners;
+    if (set.cornerBuffer == 0) corners = cornerVertices(group, set);
+    // A field of the corners: an offset into the corner buffer, or an address in the array.
+    const auto field = [&](size_t offset) -> const void * {
+        if (set.cornerBuffer != 0) return reinterpret_cast<const void *>(offset);
+        return reinterpret_cast<const char *>(corners.data()) + offset;
+    };
+    const GLsizei count = GLsizei(cornerTriangles(set) * 3);
+    if (count == 0) return;
     glEnable(GL_TEXTURE_2D);
     glColor4fv(set.diffuse);
-    glBindTexture(GL_TEXTURE_2D, glTexture(e, set.lightMap));
-    glBegin(GL_TRIANGLES);
-    for (int j = 0; j < set.triangleCount; ++j)
-        for (int k = 0; k < 3; ++k) {
-            glTexCoord4iv(&set.lightMapCorners[4 * (3 * j + k)]);
-            glVertex3fv(&group.positions[set.allIndices[3 * j + k]].x);
-        }
-    glEnd();
-    e.trianglesDrawn += set.triangleCount;
+    glBindTexture(GL_TEXTURE_2D, glTexture(e, lightMap));
+    const bool normals = glIsEnabled(GL_NORMAL_ARRAY), coordinates = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
+    if (!normals) glEnableClientState(GL_NORMAL_ARRAY);
+    if (!coordinates) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, set.cornerBuffer);
+    glVertexPointer(3, GL_FLOAT, sizeof(CornerVertex), field(offsetof(CornerVertex, position)));
+    glNormalPointer(GL_FLOAT, sizeof(CornerVertex), field(offsetof(CornerVertex, normal)));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(CornerVertex), field(offsetof(CornerVertex, s)));
+    glDrawArrays(GL_TRIANGLES, 0, count);
+    pointArrays(group);
+    if (!normals) glDisableClientState(GL_NORMAL_ARRAY);
+    if (!coordinates) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    e.trianglesDrawn += count / 3;
 }
 
 // Unit 2: the reflection of a cube map turned back by the camera, or a sphere map.
@@ -290,6 +331,12 @@ void endEnvironment(GLuint cubeMap) {
 }  // namespace
 
 void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
+    // A face set that the baker holds shows its light map, which sits in the base role.
+    if (set.bakeNumber != 0 && !set.lightMapCorners.empty()) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        drawCornerLightMap(e, group, set, set.baseTexture);
+        return;
+    }
     const bool lightMapOn = set.lightMap != 0 && e.lightMaps;
     const bool normalPath = set.normalMap != 0 && e.dot3Specular;
     const bool embossPath = set.bumpTexture != 0 && e.embossBump && firstLightOn(e);
@@ -310,10 +357,7 @@ void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
     }
     if (lightMapCorner) {
-        const bool coordinates = glIsEnabled(GL_TEXTURE_COORD_ARRAY);
-        if (coordinates) glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-        drawCornerLightMapPass(e, group, set);
-        if (coordinates) glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        drawCornerLightMap(e, group, set, set.lightMap);
         activeUnit(0);
         glEnable(GL_BLEND);
         glBlendFunc(GL_DST_COLOR, GL_SRC_COLOR);
@@ -347,6 +391,22 @@ void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
     glEnable(GL_TEXTURE_2D);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+void createCornerBuffer(const MeshGroup &group, FaceSet &set) {
+    deleteCornerBuffer(set);
+    const std::vector<CornerVertex> corners = cornerVertices(group, set);
+    if (corners.empty()) return;
+    ext.glGenBuffersARB(1, &set.cornerBuffer);
+    ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, set.cornerBuffer);
+    ext.glBufferDataARB(GL_ARRAY_BUFFER_ARB, GLsizeiptrARB(corners.size() * sizeof(CornerVertex)), corners.data(),
+                        GL_STATIC_DRAW_ARB);
+    ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
+}
+
+void deleteCornerBuffer(FaceSet &set) {
+    if (set.cornerBuffer != 0) ext.glDeleteBuffersARB(1, &set.cornerBuffer);
+    set.cornerBuffer = 0;
 }
 
 namespace {

@@ -25,4 +25,10 @@ void drawFaceSet(Engine &engine, cObject &object, MeshGroup &group, FaceSet &set
 // 2 light map, 3 bump, 4 normal map, any other value the base texture.
 bool drawObjectFlat(Engine &engine, cObject &object, int textureRole);
 
+// The corners of a face set drawn with its light map, in a buffer that its draws use from
+// then on, so that the many sample views of a bake do not send them again each time. Only
+// while the corners and vertices stay as they are: deleteCornerBuffer before they change.
+void createCornerBuffer(const MeshGroup &group, FaceSet &set);
+void deleteCornerBuffer(FaceSet &set);
+
 }  // namespace tessary

@@ -139,6 +139,19 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
     }
 }
 
+bool commandWaiting(const ScriptRunner &runner, bool (*is)(uint8_t kind, const char *name)) {
+    if (!runner.session) return false;
+    const CommandRing &ring = runner.session->ring;
+    // The pending commands follow one another from the one running; the first done slot ends them.
+    for (int32_t k = 1; k < commandRingSize; ++k) {
+        const CommandSlot &slot = ring.slots[(ring.readPosition + k) % commandRingSize];
+        const uint8_t kind = slot.kind.load(std::memory_order_acquire);
+        if (kind == commandDone) return false;
+        if (is(kind, slot.name)) return true;
+    }
+    return false;
+}
+
 void serveWithinFrame(Engine &engine, Dispatcher dispatcher) {
     // A command ("cleanup") may discard the runner: it is looked up for every drain.
     const auto drain = [&] {

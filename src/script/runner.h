@@ -51,6 +51,9 @@ void pollCommands(ScriptRunner &runner);
 // stops all polling, shows a message and asks the frame loop to end. Returns at once when a
 // command discarded the runner itself.
 void drainCommands(ScriptRunner &runner, Dispatcher dispatcher);
+// Main thread, while a command of the ring runs: true when a command that `is` picks waits
+// in the ring behind it (a command that runs long, the bake, looks for "scene stop").
+bool commandWaiting(const ScriptRunner &runner, bool (*is)(uint8_t kind, const char *name));
 // Most times a frame serves a script that waits only for the ring, under the lock step.
 constexpr int32_t servicesPerFrame = 1000;
 

@@ -14,11 +14,6 @@ using namespace tessary::testing;
 
 namespace {
 
-struct Expected {
-    int vertex;
-    float height;
-};
-
 // An active fluid on an n x n grid object; the object's slot. Its first update fixes the
 // step timer, so steps run from the second pass on, one per 10 ms pass.
 int startFluid(Engine &e, int n) {

@@ -329,13 +329,14 @@ TEST(MeshFile, DamagedFilesAreRejectedWhole) {
     EXPECT_FALSE(parseBytes(huge, groups, major));
 }
 
-TEST(MeshFile, LightMapNamesAreFoundWithoutRegardToCase) {
-    EXPECT_EQ(lightMapName("room", 1, 2), "room_12_LITE");
-    EXPECT_EQ(lightMapName("room", 12, 0), lightMapName("room", 1, 20));
+TEST(MeshFile, LightMapNamesKeepGroupAndFaceSetApartAndAreFoundWithoutRegardToCase) {
+    EXPECT_EQ(lightMapName("room", 1, 2), "room_1_2_lite");
+    EXPECT_NE(lightMapName("room", 12, 0), lightMapName("room", 1, 20));
+    EXPECT_EQ(oldLightMapName("room", 1, 2), "room_12_lite") << "the name of files written before";
 
     TempFolder data;
-    data.write("room_12_lite.png", "");
+    data.write("Room_1_2_LITE.png", "");
     Engine e;
     e.dataFolder = data.path();
-    EXPECT_EQ(dataFilePath(e, lightMapName("room", 1, 2), "png"), data.path() + "room_12_lite.png");
+    EXPECT_EQ(dataFilePath(e, lightMapName("room", 1, 2), "png"), data.path() + "Room_1_2_LITE.png");
 }

@@ -1,7 +1,9 @@
-// Every example runs cleanly in batch mode from a copy of its folder: no message of any kind,
-// the files it writes, and, where a row has them, probes of its pictures.
+// Every example runs cleanly in batch mode from a copy of its folder: no message of any kind
+// but the progress of its bakes, the files it writes, and, where a row has them, probes of its
+// pictures.
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,25 +62,26 @@ void probeBaking(const std::string &data) {
 struct Example {
     const char *name;                        // folder under examples/
     const char *run;                         // clock and frames
-    bool bakes;                              // its light maps and mesh files are made by the run
+    int bakes;                               // light-map bakes of the run, which makes its light maps
+                                             // and mesh files
     std::vector<std::string> written;        // files the run leaves in the folder
     void (*probe)(const std::string &data);  // checks of the files written, or null
 };
 
 const Example examples[] = {
-    {"particles", "--frames 30", false, {}, nullptr},
+    {"particles", "--frames 30", 0, {}, nullptr},
     // 80 frames take the script through its set-up into its loop, with the animator,
     // scrolling, texture animation and both renders on.
-    {"animation", "--frames 80", false, {}, nullptr},
-    {"shadows", "--step 20 --frames 60", false, {"screen1.png"}, nullptr},
+    {"animation", "--frames 80", 0, {}, nullptr},
+    {"shadows", "--step 20 --frames 60", 0, {"screen1.png"}, nullptr},
     // The script saves its screenshot once 3 s have passed: after frame 73 of 50 ms each, not
     // 180 of 16.7 ms. Frames, not seconds, let a feedback add up: by frame 70 a bloom of the
     // finished frame has brightened the sky past the probes.
-    {"effects", "--step 50 --frames 74", false, {"screen1.png"}, probeEffects},
+    {"effects", "--step 50 --frames 74", 0, {"screen1.png"}, probeEffects},
     // Ripples on the fixed-step clock are the same on every run; the screenshot comes at 2 s.
-    {"water", "--step 20 --frames 120", false, {"screen1.png"}, probeWater},
-    {"baking", "--step 20 --frames 40", true,
-     {"room.gfx", "box.gfx", "room_00_lite.png", "room_50_lite.png", "box_00_lite.png", "screen2.png"}, probeBaking},
+    {"water", "--step 20 --frames 120", 0, {"screen1.png"}, probeWater},
+    {"baking", "--step 20 --frames 40", 2,
+     {"room.gfx", "box.gfx", "room_0_0_lite.png", "room_5_0_lite.png", "box_0_0_lite.png", "screen2.png"}, probeBaking},
 };
 
 // Test names and failure messages show the example by its name.
@@ -94,12 +97,21 @@ TEST_P(ExampleTest, RunsCleanlyInBatchMode) {
     for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../examples/" + example.name)) {
         const std::string name = entry.path().filename().string();
         const bool baked = entry.path().extension() == ".gfx" || name.find("_lite") != std::string::npos;
-        if (name.rfind("screen", 0) != 0 && !(example.bakes && baked))
+        if (name.rfind("screen", 0) != 0 && !(example.bakes > 0 && baked))
             std::filesystem::copy(entry.path(), data.path() + name);
     }
     std::string output;
     EXPECT_EQ(runProgram(std::string("--batch ") + example.run + " --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "") << "no message of any kind";
+    // Each bake says how far it is at every tenth, ending at 100 %; nothing else is said.
+    std::string others;
+    int bakesDone = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("tessary: baking light maps [", 0) != 0) others += line + "\n";
+        else bakesDone += line.find("[##########] 100% (") != std::string::npos;
+    }
+    EXPECT_EQ(others, "") << "no other message of any kind";
+    EXPECT_EQ(bakesDone, example.bakes) << output;
     bool wroteAll = true;
     for (const std::string &name : example.written) {
         const bool exists = std::filesystem::exists(data.path() + name);

@@ -291,3 +291,17 @@ TEST_F(ScriptStartUp, ASecondStartStopsTheFirstScript) {
     ASSERT_NE(engine.table.runner.instance, nullptr);
     engine.table.runner.instance->session->runFlag.store(false);
 }
+
+TEST(CommandRing, ALongCommandFindsAStopWaitingBehindItAndNoOtherCommand) {
+    // The running command is in slot 0; "scene stop" waits behind an object command, and a
+    // "scene start" (which "stop" does not name) does not count.
+    RunnerOnly setup;
+    setup.post("calc", 10);
+    setup.post("position");
+    setup.post("start", kindScene);
+    EXPECT_FALSE(commandWaiting(*setup.runner, isStopCommand));
+    setup.post("stop", kindScene);
+    EXPECT_TRUE(commandWaiting(*setup.runner, isStopCommand));
+    EXPECT_FALSE(commandWaiting(*setup.runner, [](uint8_t kind, const char *) { return kind == 10; }))
+        << "the running command itself";
+}
