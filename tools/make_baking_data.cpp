@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "bake/light_map_layout.h"
 #include "shapes.h"
 
 using namespace shapes;
@@ -18,33 +17,6 @@ using namespace shapes;
 namespace {
 
 constexpr int lightMapSize = 256;  // the example's "radio lmsize"
-
-struct Axis {
-    double x, y, z;
-};
-
-// The parallelogram origin + u U + v V (u, v in 0..1) as columns x rows pairs of triangles,
-// facing along U x V.
-Mesh plane(Axis origin, Axis u, Axis v, int columns, int rows) {
-    return grid(columns, rows, [=](double a, double b) {
-        return Vertex{origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y, origin.z + a * u.z + b * v.z, a, b};
-    });
-}
-
-// The mesh as one face set of a lit object: three vertices a triangle, at its light-map corners.
-Mesh atLightMapCorners(const Mesh &mesh) {
-    const int triangles = static_cast<int>(mesh.triangles.size() / 3);
-    const std::vector<int32_t> corners = tessary::layoutCorners(triangles, lightMapSize);
-    Mesh unwrapped;
-    for (int k = 0; k < 3 * triangles; ++k) {
-        Vertex v = mesh.vertices[mesh.triangles[k]];
-        v.s = double(corners[4 * k]) / lightMapSize;
-        v.t = double(corners[4 * k + 1]) / lightMapSize;
-        unwrapped.vertices.push_back(v);
-        unwrapped.triangles.push_back(k);
-    }
-    return unwrapped;
-}
 
 // The room, 200 wide (x), 120 high (y) and 200 deep (z), its floor at y = 0.
 std::vector<Mesh> room() {
@@ -57,7 +29,7 @@ std::vector<Mesh> room() {
         plane({100, 0, -100}, {0, 0, 200}, {0, 120, 0}, 6, 3),     // right wall
     };
     std::vector<Mesh> groups;
-    for (const Mesh &side : sides) groups.push_back(atLightMapCorners(side));
+    for (const Mesh &side : sides) groups.push_back(atLightMapCorners(side, lightMapSize));
     return groups;
 }
 
@@ -69,7 +41,7 @@ Mesh box() {
     append(mesh, plane({20, 0, -20}, {-40, 0, 0}, {0, 40, 0}, 2, 2));   // back
     append(mesh, plane({-20, 0, -20}, {0, 0, 40}, {0, 40, 0}, 2, 2));   // left
     append(mesh, plane({20, 0, 20}, {0, 0, -40}, {0, 40, 0}, 2, 2));    // right
-    return atLightMapCorners(mesh);
+    return atLightMapCorners(mesh, lightMapSize);
 }
 
 }  // namespace
