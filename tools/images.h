@@ -65,12 +65,17 @@ inline double lattice(int x, int y) {
     return ((h ^ (h >> 16)) & 0xffff) / 65535.0;
 }
 
-inline double noise(double x, double y) {
+// With a period (a whole number of lattice cells) the noise repeats, for textures that tile.
+inline double noise(double x, double y, int period = 0) {
     const double fx = std::floor(x), fy = std::floor(y);
     const int ix = int(fx), iy = int(fy);
+    auto at = [period](int i, int j) {
+        if (period > 0) i = (i % period + period) % period, j = (j % period + period) % period;
+        return lattice(i, j);
+    };
     const double u = smoothstep(0, 1, x - fx), v = smoothstep(0, 1, y - fy);
-    const double a = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * u;
-    const double b = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * u;
+    const double a = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * u;
+    const double b = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * u;
     return a + (b - a) * v;
 }
 
@@ -78,6 +83,14 @@ inline double fractal(double x, double y) {
     double sum = 0, amplitude = 0.5;
     for (int octave = 0; octave < 5; ++octave, amplitude *= 0.5, x *= 2.03, y *= 2.03) sum += amplitude * noise(x, y);
     return sum / (1 - std::pow(0.5, 5));
+}
+
+// Four octaves of noise over x, y in 0..1 that tile: the first octave has `cells` lattice
+// cells across.
+inline double tiledFractal(double x, double y, int cells) {
+    double sum = 0, amplitude = 0.5;
+    for (int octave = 0; octave < 4; ++octave, amplitude *= 0.5, cells *= 2) sum += amplitude * noise(x * cells, y * cells, cells);
+    return sum / (1 - std::pow(0.5, 4));
 }
 
 // The six faces NAME_top ... NAME_front of a sky box, each size x size, from the colour
