@@ -1,10 +1,10 @@
 // Makes the meshes and images of the bundled demo, a courtyard at dusk: the floor, the pool
 // with its rim, the brazier, the chrome ball and its pedestal, the torus on its plinth, the
-// lantern, the sky box's faces and the textures they wear, as OBJ and PNG files.
+// lamp, the sky box's faces and the textures they wear, as OBJ and PNG files.
 // With --bake it makes instead the scene that bakes the courtyard's corner: the corner's
-// meshes, the lantern that lights it, the ground and a script that bakes the corner's light
-// maps and writes corner.gfx (tools/make_demo_data.sh runs both and copies the baked corner
-// into Data/).
+// meshes, the lamp that lights it, the ground and a script that bakes the corner's light maps
+// and writes corner.gfx (tools/make_demo_data.sh runs both and copies the baked corner into
+// Data/).
 // usage: make_demo_data [--bake] OUTPUT_FOLDER
 #include <algorithm>
 #include <cmath>
@@ -77,18 +77,21 @@ Mesh face(Axis origin, Axis u, Axis v, double cell, double texel, Inset inset = 
     const std::vector<double> us = cuts(lu, inset.u0, inset.u1), vs = cuts(lv, inset.v0, inset.v1);
     // The strips take one cell across and as many along as the main part, so that the blocks
     // meet vertex to vertex.
-    auto cells = [&](double length, double strips) { return std::max(1, int(std::lround((length - strips * gap) / cell))); };
+    auto cells = [&](double length, double strips) {
+        return std::max(1, int(std::lround((length - strips * gap) / cell)));
+    };
     const int cellsU = cells(lu, inset.u0 + inset.u1), cellsV = cells(lv, inset.v0 + inset.v1);
     auto point = [&](double a, double b) {
-        return Axis{origin.x + a / lu * u.x + b / lv * v.x, origin.y + a / lu * u.y + b / lv * v.y, origin.z + a / lu * u.z + b / lv * v.z};
+        return Axis{origin.x + a / lu * u.x + b / lv * v.x, origin.y + a / lu * u.y + b / lv * v.y,
+                    origin.z + a / lu * u.z + b / lv * v.z};
     };
     auto part = [](Axis w, double fraction) { return Axis{w.x * fraction, w.y * fraction, w.z * fraction}; };
     Mesh mesh;
     for (size_t i = 0; i + 1 < us.size(); ++i)
         for (size_t j = 0; j + 1 < vs.size(); ++j) {
             const double a0 = us[i], a1 = us[i + 1], b0 = vs[j], b1 = vs[j + 1];
-            Mesh block = plane(point(a0, b0), part(u, (a1 - a0) / lu), part(v, (b1 - b0) / lv), a1 - a0 > gap ? cellsU : 1,
-                               b1 - b0 > gap ? cellsV : 1);
+            Mesh block = plane(point(a0, b0), part(u, (a1 - a0) / lu), part(v, (b1 - b0) / lv),
+                               a1 - a0 > gap ? cellsU : 1, b1 - b0 > gap ? cellsV : 1);
             for (Vertex &p : block.vertices) p.s = (a0 + p.s * (a1 - a0)) / texel, p.t = (b0 + p.t * (b1 - b0)) / texel;
             append(mesh, block);
         }
@@ -116,6 +119,9 @@ std::vector<Mesh> corner() {
     append(left, face({-80, daisTop, -60}, {0, 0, 110}, {0, wallTop - daisTop, 0}, cell, 40));
     return {dais, back, left};
 }
+
+// The glowing lamp that lights the corner, in the tour and in the bake.
+Mesh lamp() { return sphere(16, 24, 12); }
 
 // ---- Images ----
 
@@ -212,7 +218,8 @@ Colour duskSky(double x, double y, double z) {
     const double flat = std::hypot(x, z), sunFlat = std::hypot(sunX, sunZ);
     const double around = flat > 0 ? std::max(0.0, (x * sunX + z * sunZ) / (flat * sunFlat)) : 0;  // azimuth only
     const Colour horizon = mix(Colour{0.52, 0.40, 0.55}, Colour{1.0, 0.66, 0.40}, std::pow(around, 3));
-    const Colour zenith{0.08, 0.14, 0.34}, haze = mix(Colour{0.30, 0.22, 0.26}, Colour{0.55, 0.36, 0.26}, std::pow(around, 3));
+    const Colour zenith{0.08, 0.14, 0.34},
+        haze = mix(Colour{0.30, 0.22, 0.26}, Colour{0.55, 0.36, 0.26}, std::pow(around, 3));
     Colour c = y >= 0 ? mix(horizon, zenith, std::pow(y, 0.55)) : mix(horizon, haze, std::min(1.0, -6 * y));
     if (y > 0.01) {
         const double cloud = fractal(1.1 * x / y + 4.1, 1.1 * z / y + 9.7);
@@ -229,25 +236,33 @@ void grey(double, double, double *rgb) { rgb[0] = rgb[1] = rgb[2] = 0.5; }
 // ---- Folders ----
 
 bool writeTour(const std::string &folder) {
-    bool ok = writeObj(folder + "floor.obj", ground(1200, 24, 12)) && writeObj(folder + "torus.obj", torus(30, 10, 48, 24)) &&
-              writeObj(folder + "ball.obj", sphere(22, 40, 20)) && writeObj(folder + "orb.obj", shapes::ball(21, 2)) &&
-              writeObj(folder + "pedestal.obj", box(12, 18, 12)) && writeObj(folder + "plinth.obj", box(24, 6, 10)) &&
-              writeObj(folder + "brazier.obj", bowl(10, 16, 14, 24)) && writeObj(folder + "pool.obj", surfaceGrid(29, 5.4, 3)) &&
-              writeObj(folder + "rim.obj", rim(76, 10, 12)) && writeObj(folder + "lamp.obj", sphere(16, 24, 12));
-    ok = ok && writeImage(folder + "checker.png", 256, flagstones) && writeImage(folder + "stripes.png", 128, stripes) &&
-         writeImage(folder + "stone.png", 128, limestone) && writeImage(folder + "plaster.png", 128, plaster) &&
-         writeImage(folder + "poolwater.png", 128, water) && writeImage(folder + "watersky.png", 64, waterSky) &&
-         writeImage(folder + "iron.png", 64, iron) && writeImage(folder + "lampglow.png", 32, lampGlow) && writeImage(folder + "flame.png", 64, softSpot, 4) &&
+    bool ok =
+        writeObj(folder + "floor.obj", ground(1200, 24, 12)) && writeObj(folder + "torus.obj", torus(30, 10, 48, 24)) &&
+        writeObj(folder + "ring.obj", torus(30, 9, 32, 16)) && writeObj(folder + "ball.obj", sphere(22, 40, 20)) &&
+        writeObj(folder + "orb.obj", shapes::ball(21, 2)) && writeObj(folder + "pedestal.obj", box(12, 18, 12)) &&
+        writeObj(folder + "plinth.obj", box(24, 6, 10)) && writeObj(folder + "brazier.obj", bowl(10, 16, 14, 24)) &&
+        writeObj(folder + "pool.obj", surfaceGrid(29, 5.4, 3)) && writeObj(folder + "rim.obj", rim(76, 10, 12)) &&
+        writeObj(folder + "lamp.obj", lamp());
+    ok = ok && writeImage(folder + "checker.png", 256, flagstones) &&
+         writeImage(folder + "stripes.png", 128, stripes) && writeImage(folder + "stone.png", 128, limestone) &&
+         writeImage(folder + "plaster.png", 128, plaster) && writeImage(folder + "poolwater.png", 128, water) &&
+         writeImage(folder + "watersky.png", 64, waterSky) && writeImage(folder + "iron.png", 64, iron) &&
+         writeImage(folder + "lampglow.png", 32, lampGlow) && writeImage(folder + "flame.png", 64, softSpot, 4) &&
          writeImage(folder + "smoke.png", 64, smoke, 4) && writeSkyFaces(folder, "sky", 256, duskSky);
+    // The ball's cube map before its first render: its faces' size is the size it renders at.
     for (const char *face : {"_right", "_left", "_top", "_bottom", "_back", "_front"})
         ok = ok && writeImage(folder + "ball_CUBEMAP" + face + ".png", 128, grey);
     return ok;
 }
 
-// The bake: the corner is lit, so the baker gives it light maps; the lantern on its back wall
-// and the ground are unlit and shine with their own colours, and the background is the dusk
-// sky's light from above.
-const char *bakeScript = R"(// Bakes the demo's corner: made by build/tools/make_demo_data --bake.
+// The bake: the corner is lit, so the baker gives it light maps; the lamp standing in it and
+// the ground around it are unlit and shine with their own colours, and the background is the
+// dusk sky's light from above. One bake: the corner's faces see one another black (their light
+// maps are being made), so the light comes from the lamp, the ground and the sky alone, and
+// the faces keep texture coordinates of their own.
+const char *bakeScript = R"(// Bakes the demo's corner: made by build/tools/make_demo_data --bake; tools/make_demo_data.sh
+// runs it and copies corner.gfx and its light maps into Data/. The tour places the lamp where
+// it stands here, relative to the corner.
 scene color (0.11, 0.1, 0.15);
 scene camera (1, 2000, 75);
 scene tfilter 1;
@@ -271,7 +286,7 @@ object ground diffuse (0.15, 0.12, 0.1);
 object ground active 1;
 
 new cRadio;
-radio lmsize (128);
+radio lmsize (256);
 radio scrsize (64);
 radio polydiv (2);
 radio litpower (10);
@@ -284,9 +299,9 @@ bool writeBake(const std::string &folder) {
     std::ofstream script(folder + "script.txt");
     script << bakeScript;
     script.close();
-    return !script.fail() && writeObjGroups(folder + "corner.obj", corner()) && writeObj(folder + "lamp.obj", sphere(16, 24, 12)) &&
+    return !script.fail() && writeObjGroups(folder + "corner.obj", corner()) && writeObj(folder + "lamp.obj", lamp()) &&
            writeObj(folder + "ground.obj", ground(600, 1, 1)) && writeImage(folder + "plaster.png", 128, plaster) &&
-           writeImage(folder + "checker.png", 256, flagstones) ;
+           writeImage(folder + "checker.png", 256, flagstones);
 }
 
 }  // namespace
