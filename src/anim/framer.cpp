@@ -160,7 +160,7 @@ void drawPath(Engine &e, const cFramer &f) {
         if (f.target < 0) std::snprintf(label, sizeof label, "cam pos %d", static_cast<int>(k));
         else std::snprintf(label, sizeof label, "obj %d pos %d", static_cast<int>(f.target), static_cast<int>(k));
         const Vec3 &p = f.keys[k].position;
-        drawText(e, p.x, p.y, -p.z, 0.2f, 0.2f, label, 1, 1, 1, 1);
+        drawLabel(e, {p.x, p.y, -p.z}, 0.2f, label, 1, 1, 1, 1);
     }
     glDisable(GL_BLEND);
     glEnable(GL_CULL_FACE);

@@ -45,7 +45,9 @@ void drawSceneView(Engine &e) { drawScene(e); }
 void bloomFromScene(Engine &e, cBloom &bloom) {
     if (!ensureEffectTexture(e, bloom.bloomTexture, bloom.size)) return;
     beginEffectPass(e);
-    renderSceneInto(e, bloom.bloomTexture, drawSceneView);
+    // The sky is part of the picture: the threshold decides whether it blooms, as it does for
+    // the finished frame in fullscreen mode.
+    renderSceneInto(e, bloom.bloomTexture, drawSceneView, true);
     const ScreenPass pass = beginScreenPass(e, false);
     brightPass(e, bloom.threshold, bloom.bloomTexture, 1, 1, bloom.bloomTexture);
     blurPasses(e, bloom.bloomTexture, bloom.samples, bloom.offset, bloom.weight);

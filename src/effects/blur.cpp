@@ -49,7 +49,10 @@ void drawBlurBackground(Engine &e) {
     beginEffectPass(e);
     const ScreenPass pass = beginScreenPass(e, true);
     glDisable(GL_DEPTH_TEST);
-    glDisable(GL_BLEND);
+    // The colour's alpha is the capture's opacity over the cleared sky: below 1 the trail
+    // fades into it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, capture.glName);
     glColor4fv(blur->color);

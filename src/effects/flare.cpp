@@ -172,6 +172,19 @@ bool project(const Engine &e, const Vec3 &p, double &x, double &y, double &z) {
     return gluProject(p.x, p.y, p.z, modelview, projection, e.viewport, &x, &y, &z) == GL_TRUE;
 }
 
+// True when the point lies behind the eye (or in its plane), where a projection would
+// mirror it onto the screen.
+bool behindEye(const Vec3 &p) {
+    GLfloat modelview[16], projection[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelview);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    const float *m = modelview;
+    const float eye[4] = {m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12], m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13],
+                          m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14], m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15]};
+    const float *q = projection;
+    return q[3] * eye[0] + q[7] * eye[1] + q[11] * eye[2] + q[15] * eye[3] <= 0;
+}
+
 // True when nothing drawn so far lies in front of the point at its pixel. A point outside
 // the window or the depth range counts as hidden: there is no pixel to read.
 bool pointSeen(const Engine &e, const Vec3 &p) {
@@ -201,15 +214,17 @@ void applyTestMode(int mode) {
         glDisable(GL_DEPTH_TEST);
 }
 
+// The image upright, as particles and objects show it: textures hold their bottom row
+// first, so the top corners take t = 1.
 void drawSquare(Engine &e, const Vec3 &p, const Vec3 &r, const Vec3 &u) {
     glBegin(GL_QUADS);
-        glTexCoord2f(0, 0);
-        glVertex3f(p.x - r.x + u.x, p.y - r.y + u.y, p.z - r.z + u.z);
-        glTexCoord2f(1, 0);
-        glVertex3f(p.x + r.x + u.x, p.y + r.y + u.y, p.z + r.z + u.z);
-        glTexCoord2f(1, 1);
-        glVertex3f(p.x + r.x - u.x, p.y + r.y - u.y, p.z + r.z - u.z);
         glTexCoord2f(0, 1);
+        glVertex3f(p.x - r.x + u.x, p.y - r.y + u.y, p.z - r.z + u.z);
+        glTexCoord2f(1, 1);
+        glVertex3f(p.x + r.x + u.x, p.y + r.y + u.y, p.z + r.z + u.z);
+        glTexCoord2f(1, 0);
+        glVertex3f(p.x + r.x - u.x, p.y + r.y - u.y, p.z + r.z - u.z);
+        glTexCoord2f(0, 0);
         glVertex3f(p.x - r.x - u.x, p.y - r.y - u.y, p.z - r.z - u.z);
     glEnd();
     e.trianglesDrawn += 2;
@@ -264,16 +279,18 @@ void drawLensPattern(Engine &e, cFlare &f, const Vec3 &p, int mode) {
     bindCurrentTexture(e, f);
 }
 
-// The square and the lens pattern at one point, with its fade level in mode 2.
+// The square and the lens pattern at one point, with its fade level in mode 2. A point
+// behind the eye draws nothing, and in mode 2 fades as a hidden one.
 void drawAtPoint(Engine &e, cFlare &f, int mode, FadeTick &tick, const Vec3 &p, int16_t &fade, const Vec3 &right,
                  const Vec3 &up) {
+    const bool behind = behindEye(p);
     float visibility = 1;
     if (mode == 2) {
-        const bool seen = pointSeen(e, p);
+        const bool seen = !behind && pointSeen(e, p);
         if (tick.isDue(f)) stepFade(fade, seen, f.fadeStep);
         visibility = fade / 255.0f;
-        if (visibility == 0) return;
     }
+    if (behind || visibility == 0) return;
     f.color[3] = visibility;
     glColor4fv(f.color);
     drawSquare(e, p, right, up);

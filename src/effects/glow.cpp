@@ -35,8 +35,8 @@ cGlow *activeGlow(Engine &e) {
     return glow && glow->active && windowHasArea(e) ? glow : nullptr;
 }
 
-// Every object lit by its light map alone; face sets without one are black and hide what
-// lies behind them.
+// Every object lit by its light map alone, over black; face sets without one are black and
+// hide what lies behind them.
 void drawLightMapView(Engine &e) {
     auto &objects = e.table.objects;
     for (int i = 0; i < objects.count; ++i)
@@ -62,7 +62,7 @@ void drawGlowPrepass(Engine &e) {
     const int32_t side = cap > 0 && cap < glow->size ? cap : glow->size;
     if (!ensureEffectTexture(e, glow->texture, side)) return;
     beginEffectPass(e);
-    renderSceneInto(e, glow->texture, drawLightMapView);
+    renderSceneInto(e, glow->texture, drawLightMapView, false);
     const ScreenPass pass = beginScreenPass(e, false);
     glColor4f(1, 1, 1, 1);
     blurPasses(e, glow->texture, glow->samples, glow->offset, glow->color[3]);

@@ -220,11 +220,28 @@ void beginBillboards(const cParticle &p) {
 
 void endBillboards() { glPopClientAttrib(); }
 
-// Draws the billboards written so far with one call, in the order they were written.
-void drawBillboards(Engine &e, cParticle &p) {
+// True when the box around the billboards written so far meets the view frustum, whose
+// planes are in the coordinates the billboards were written in.
+bool billboardsInView(const Engine &e, const cParticle &p) {
+    Vec3 low = p.billboards[0].position, high = low;
+    for (int32_t i = 1; i < 4 * p.billboardCount; ++i) {
+        const Vec3 &v = p.billboards[i].position;
+        low = {std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z)};
+        high = {std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z)};
+    }
+    CornerBox box;
+    for (int k = 0; k < 8; ++k) box.corners[k] = {k & 1 ? high.x : low.x, k & 2 ? high.y : low.y, k & 4 ? high.z : low.z};
+    return boxInFrustum(e, box);
+}
+
+// Draws the billboards written so far with one call, in the order they were written; with
+// cullByBounds nothing when they all lie outside the view.
+void drawBillboards(Engine &e, cParticle &p, bool cullByBounds = false) {
     if (p.billboardCount == 0) return;
-    glDrawArrays(GL_QUADS, 0, 4 * p.billboardCount);
-    e.trianglesDrawn += 2 * p.billboardCount;
+    if (!cullByBounds || billboardsInView(e, p)) {
+        glDrawArrays(GL_QUADS, 0, 4 * p.billboardCount);
+        e.trianglesDrawn += 2 * p.billboardCount;
+    }
     p.billboardCount = 0;
 }
 
@@ -241,12 +258,12 @@ void drawFree(Engine &e, cParticle &p, bool tick) {
     glPopMatrix();
 }
 
-// The vertex of an emission point, or null when the object has no such group or vertex or
-// the group was not seen this frame.
-const Vec3 *emissionVertex(const cObject &o, const EmissionPoint &point) {
+// The vertex of an emission point, or null when the object has no such group or vertex, or
+// (seenOnly) the group was not seen this frame.
+const Vec3 *emissionVertex(const cObject &o, const EmissionPoint &point, bool seenOnly) {
     if (point.group < 0 || point.group >= int(o.groups.size())) return nullptr;
     const MeshGroup &group = o.groups[point.group];
-    if (!group.visible || point.vertex < 0 || point.vertex >= int(group.positions.size())) return nullptr;
+    if ((seenOnly && !group.visible) || point.vertex < 0 || point.vertex >= int(group.positions.size())) return nullptr;
     return &group.positions[point.vertex];
 }
 
@@ -255,26 +272,27 @@ Vec3 transformPoint(const float *m, const Vec3 &v) {
             m[2] * v.x + m[6] * v.y + m[10] * v.z + m[14]};
 }
 
-// An attached emitter: one step from every emission point on a visible group of its
-// object, in the object's frame or in world coordinates. Nothing when the object is
-// missing, inactive or unseen.
+// An attached emitter: one step from every emission point of its object. Nothing when the
+// object is missing or inactive. Particles in the object's frame are seen with it: they
+// step and draw only from groups seen this frame. A world-space trail does not depend on
+// the view: every point emits, and the billboards are drawn unless they all lie out of view.
 void drawAttached(Engine &e, cParticle &p, bool tick) {
     const cObject *o = e.table.objects.at(p.object);
-    if (!o || !o->active || !o->visible) return;
+    if (!o || !o->active || (!p.worldSpace && !o->visible)) return;
     if (!p.worldSpace) pushTransform(*o);
     Vec3 right, up;
     billboardAxes(p, right, up);
     const int32_t capacity = int32_t(p.billboards.size() / 4);
     for (int k = 0; k < p.pointCount; ++k) {
-        const Vec3 *vertex = emissionVertex(*o, p.points[k]);
+        const Vec3 *vertex = emissionVertex(*o, p.points[k], !p.worldSpace);
         if (!vertex) continue;
         const Vec3 &offset = p.offsets[k];
         p.origin = {vertex->x + offset.x, vertex->y + offset.y, vertex->z + offset.z};
         if (p.worldSpace) p.origin = transformPoint(o->matrix, p.origin);
-        if (p.billboardCount + p.total > capacity) drawBillboards(e, p);
+        if (p.billboardCount + p.total > capacity) drawBillboards(e, p, p.worldSpace);
         stepParticles(p, p.origin, right, up, tick);
     }
-    drawBillboards(e, p);
+    drawBillboards(e, p, p.worldSpace);
     if (!p.worldSpace) glPopMatrix();
 }
 

@@ -44,6 +44,15 @@ void drawEyeView(Engine &e, int x, int width, int height, float eyeOffset, float
     drawView(e);
 }
 
+// Clears colour, depth and stencil with the colour black: what an effect pass adds over the
+// frame must hold only its own light, never the sky's colour. The scene's clear colour is
+// put back.
+void clearToBlack(const Engine &e) {
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glClearColor(e.clearColor[0], e.clearColor[1], e.clearColor[2], e.clearColor[3]);
+}
+
 }  // namespace
 
 void beginEffectPass(const Engine &e) {
@@ -145,13 +154,16 @@ void copyFrameInto(const Engine &e, int texture, int width, int height) {
                         std::min<int>(height, entry.height));
 }
 
-void renderSceneInto(Engine &e, int texture, void (*drawView)(Engine &)) {
+void renderSceneInto(Engine &e, int texture, void (*drawView)(Engine &), bool skyBehind) {
     const int16_t side = e.textures[texture].width;
     const int16_t width = e.windowWidth, height = e.windowHeight;
     const float aspect = static_cast<float>(width) / height;
     e.windowWidth = e.windowHeight = side;
     if (e.window) resize(e, side, side, aspect);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    if (skyBehind)
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    else
+        clearToBlack(e);
     glLoadIdentity();
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
@@ -187,7 +199,7 @@ void blurPasses(Engine &e, int texture, int32_t samples, int32_t offset, float w
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDisable(GL_DEPTH_TEST);
     for (const bool alongX : {true, false}) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        clearToBlack(e);
         glBindTexture(GL_TEXTURE_2D, entry.glName);
         glColor4f(1, 1, 1, weight);
         glLoadIdentity();
@@ -204,7 +216,7 @@ void blurPasses(Engine &e, int texture, int32_t samples, int32_t offset, float w
 }
 
 void brightPass(Engine &e, const float threshold[4], int source, float s, float t, int destination) {
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    clearToBlack(e);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glColor4f(1, 1, 1, 1);

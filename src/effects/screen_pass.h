@@ -52,14 +52,15 @@ void copyFrameInto(const Engine &engine, int texture, int width, int height);
 
 // The scene drawn again into texture T (the glow and bloom pre-passes): the window shrinks to
 // T's size, the views of the frame (both stereo eyes in T's halves) are drawn by drawView
-// with their view transform loaded, and the picture is copied into T. The window size comes
-// back; its projection and viewport stay T's until resizeToWindow.
-void renderSceneInto(Engine &engine, int texture, void (*drawView)(Engine &));
+// with their view transform loaded, over the sky's colour (skyBehind) or black, and the
+// picture is copied into T. The window size comes back; its projection and viewport stay
+// T's until resizeToWindow.
+void renderSceneInto(Engine &engine, int texture, void (*drawView)(Engine &), bool skyBehind);
 // Projection and viewport of the window again after renderSceneInto.
 void resizeToWindow(Engine &engine);
 
 // Blurs texture T along x, then along y: `samples` copies of T, `offset` half-texels apart,
-// each added with alpha `weight`, copied back into T after each direction. Expects a screen
+// each added with alpha `weight` onto black, copied back into T after each direction. Expects a screen
 // pass whose viewport has T's size; leaves blending off and the depth test on.
 void blurPasses(Engine &engine, int texture, int32_t samples, int32_t offset, float weight);
 // Bloom's bright pass: 2 x (texel - threshold) of the source texture, whose lower-left

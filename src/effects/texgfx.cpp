@@ -3,7 +3,9 @@
 #include "effects/texgfx.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <type_traits>
 
 #include "core/clock.h"
 #include "core/command_match.h"
@@ -248,10 +250,16 @@ void renderCube(Engine &e, cTexgfx &t, const Surface &s) {
     endRender(e, saved, true);
 }
 
-void renderInstance(Engine &e, cTexgfx &t) {
+// The surface of an instance that renders now: rendering on, its object active and seen
+// with its group, its period passed. No surface (a null object) when it does not render.
+Surface dueSurface(Engine &e, const cTexgfx &t) {
     Surface s;
-    if (!t.rendering || !t.active || !findSurface(e, t, s)) return;
-    if (!s.object->active || s.object->visible == 0 || s.group->visible == 0 || !reached(e.now, t.nextRender)) return;
+    if (!t.rendering || !t.active || !findSurface(e, t, s)) return {};
+    if (!s.object->active || s.object->visible == 0 || s.group->visible == 0 || !reached(e.now, t.nextRender)) return {};
+    return s;
+}
+
+void renderInstance(Engine &e, cTexgfx &t, const Surface &s) {
     if (t.mode == cubeMapMode) renderCube(e, t, s);
     else renderPlanar(e, t, s);
 }
@@ -347,8 +355,13 @@ void updateTexgfx(Engine &e) {
 
 void renderTexgfxTargets(Engine &e) {
     auto &instances = e.table.texgfx;
+    // Every render recomputes the objects' visibility for its own camera: the gates are all
+    // read first, from what the main view saw, so that one render never stops the next.
+    std::array<Surface, std::remove_reference_t<decltype(instances)>::capacity> due{};
     for (int i = 0; i < instances.count; ++i)
-        if (cTexgfx *t = instances.at(i)) renderInstance(e, *t);
+        if (const cTexgfx *t = instances.at(i)) due[i] = dueSurface(e, *t);
+    for (int i = 0; i < instances.count; ++i)
+        if (due[i].object) renderInstance(e, *instances.at(i), due[i]);
 }
 
 CommandList texgfxCommandList() { return listCommands(texgfxCommands); }

@@ -61,7 +61,8 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
     // Texel coordinates from the image's top-left; the image is stored bottom row first.
     const int width = font.width, height = font.height;
     const float toS = width > 0 ? 1.0f / width : 0, toT = height > 0 ? 1.0f / height : 0;
-    const double vertexZ = static_cast<int>(z);
+    // The quads lie in the plane z = 0 of the translated text: a depth of their own would
+    // add to the translation's.
     glBegin(GL_QUADS);
     layoutText(engine.glyphs, engine.kerning, text, [&](const Glyph &glyph, int64_t pen) {
         const double left = static_cast<double>(pen + glyph.xoffset), top = glyph.yoffset;
@@ -69,18 +70,31 @@ void drawText(Engine &engine, float x, float y, float z, float scaleX, float sca
         const float s0 = glyph.x * toS, s1 = (glyph.x + glyph.width) * toS;
         const float t0 = (height - glyph.y) * toT, t1 = (height - glyph.y - glyph.height) * toT;
         glTexCoord2f(s0, t0);
-        glVertex3d(left, top, vertexZ);
+        glVertex2d(left, top);
         glTexCoord2f(s1, t0);
-        glVertex3d(right, top, vertexZ);
+        glVertex2d(right, top);
         glTexCoord2f(s1, t1);
-        glVertex3d(right, bottom, vertexZ);
+        glVertex2d(right, bottom);
         glTexCoord2f(s0, t1);
-        glVertex3d(left, bottom, vertexZ);
+        glVertex2d(left, bottom);
         engine.trianglesDrawn += 2;
     });
     glEnd();
     glPopMatrix();
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void drawLabel(Engine &engine, const Vec3 &point, float scale, const char *text, float r, float g, float b, float a) {
+    GLfloat m[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, m);
+    const Vec3 eye{m[0] * point.x + m[4] * point.y + m[8] * point.z + m[12],
+                   m[1] * point.x + m[5] * point.y + m[9] * point.z + m[13],
+                   m[2] * point.x + m[6] * point.y + m[10] * point.z + m[14]};
+    glPushMatrix();
+    glLoadIdentity();
+    // In eye coordinates y points up the screen, and the glyphs grow downwards from the pen.
+    drawText(engine, eye.x, eye.y, eye.z, scale, -scale, text, r, g, b, a);
+    glPopMatrix();
 }
 
 int64_t layoutText(const std::vector<Glyph> &glyphs, const std::vector<KerningPair> &kerning, const char *text,

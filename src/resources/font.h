@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/types.h"
 #include "resources/font_records.h"
 
 namespace tessary {
@@ -21,6 +22,10 @@ void loadFont(Engine &engine);
 // y grows downwards through the glyphs. Nothing without a glyph table.
 void drawText(Engine &engine, float x, float y, float z, float scaleX, float scaleY, const char *text, float r,
               float g, float b, float a);
+// Draws text facing the viewer and upright, its top-left corner at point (in the current
+// modelview), glyph pixels `scale` units large at the point's depth: the labels of the
+// debug geometry overlay.
+void drawLabel(Engine &engine, const Vec3 &point, float scale, const char *text, float r, float g, float b, float a);
 // Lays text out as drawText does: visits every glyph record that a character of the text
 // matches, in order, with the pen position (texels from the start) it is drawn at. Returns
 // the pen position after the last one. Wide, so that no font file's advances and kerning

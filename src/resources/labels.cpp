@@ -44,8 +44,7 @@ void drawGroupBoxes(Engine &engine, const cObject &object) {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         std::snprintf(label, sizeof label, "%d", static_cast<int>(j));
-        const Vec3 &corner = box.corners[0];
-        drawText(engine, corner.x, corner.y, corner.z, labelScale, labelScale, label, 0.5f, 0.5f, 0.5f, 1);
+        drawLabel(engine, box.corners[0], labelScale, label, 0.5f, 0.5f, 0.5f, 1);
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
     }
@@ -62,9 +61,8 @@ void drawVertexLabels(Engine &engine, const cObject &object) {
         const MeshGroup &group = object.groups[i];
         if (group.visible == 0) continue;
         for (size_t k = 0; k < group.positions.size(); ++k) {
-            const Vec3 &p = group.positions[k];
             std::snprintf(label, sizeof label, "%d-%d", static_cast<int>(i), static_cast<int>(k));
-            drawText(engine, p.x, p.y, p.z, labelScale, labelScale, label, 0, 0.5f, 0, 1);
+            drawLabel(engine, group.positions[k], labelScale, label, 0, 0.5f, 0, 1);
         }
     }
     glDisable(GL_BLEND);
@@ -88,10 +86,9 @@ void drawFaceLabels(Engine &engine, const cObject &object) {
             for (size_t t = 0; t < triangles; ++t) {
                 const uint16_t first = set.drawIndices[3 * t];
                 if (first >= group.positions.size()) continue;
-                const Vec3 &p = group.positions[first];
                 std::snprintf(label, sizeof label, "%d,%d,%d", static_cast<int>(i), static_cast<int>(k),
                               static_cast<int>(t));
-                drawText(engine, p.x, p.y, p.z, labelScale, labelScale, label, 0.5f, 0.5f, 0, 1);
+                drawLabel(engine, group.positions[first], labelScale, label, 0.5f, 0.5f, 0, 1);
             }
         }
     }

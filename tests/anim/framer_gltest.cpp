@@ -78,3 +78,23 @@ TEST_F(FramerDrawTest, GeometryModeFourDrawsEveryPathWithLabelledKeys) {
     EXPECT_GT(whitePixels(240, 150, 560, 560), 20) << "white labels at the first keys";
     EXPECT_EQ(e->cameraTranslation.x, 0) << "an animator that was not started moves nothing";
 }
+
+TEST_F(FramerDrawTest, PathLabelsStandUprightWithTheirTopLeftCornerAtTheirKeys) {
+    writeBlockFont(data.path());  // every glyph white above, dark below
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 0.4f});
+    twoKeys(0, -20, 20, 0);     // first key at pixel (254, 400)
+    twoKeys(-1, -20, 20, -10);  // first key at pixel (254, 227)
+    send(*e, kindScene, "geometry", {4});
+    frameAt(10);
+    // A glyph is 16 texels at scale 0.2, 3.2 units: 55 pixels at distance 40. The labels run
+    // right and down from their keys: white for 27 pixels, then dark.
+    for (const int keyY : {400, 227}) {
+        SCOPED_TRACE(keyY);
+        EXPECT_TRUE(isColour(264, keyY - 10, 255, 255, 255)) << "the glyphs' top half, below the key";
+        EXPECT_TRUE(isColour(700, keyY - 10, 255, 255, 255)) << "further along the label";
+        EXPECT_TRUE(isColour(264, keyY - 45, 0, 0, 102)) << "their bottom half adds nothing to the sky";
+        EXPECT_TRUE(isColour(264, keyY + 10, 0, 0, 102)) << "nothing above the key";
+        EXPECT_TRUE(isColour(244, keyY - 10, 0, 0, 102)) << "nothing left of it";
+    }
+}

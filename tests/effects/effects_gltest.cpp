@@ -37,6 +37,23 @@ TEST_F(EffectsTest, BlurWithDurationThreeRenewsTheBackgroundEveryThirdFrame) {
     }
 }
 
+TEST_F(EffectsTest, TheBlursOpacityFadesTheTrailIntoTheSky) {
+    send(*e, kindScene, "color", {0, 0, 0.6f});
+    const int slot = square(0, 0, 100, 20, 1, 1, 1);
+    send(*e, kindNew, "cBlur");
+    command(kindBlur, "color", 0, {1, 1, 1, 0.5f});
+    command(kindBlur, "active", 0, {1});
+    frame();
+    object(slot, "active", {0});
+    // Each frame shows the one before at half opacity over the sky (0, 0, 153).
+    const int trail[][3] = {{128, 128, 204}, {64, 64, 178}, {32, 32, 166}};
+    for (const auto &expected : trail) {
+        frame();
+        expectColour(at(centreX, centreY), expected[0], expected[1], expected[2], "the trail");
+        expectColour(at(1100, 700), 0, 0, 153, "the sky");
+    }
+}
+
 // ---- Glow. ----
 
 class GlowTest : public EffectsTest {
@@ -150,6 +167,65 @@ TEST_F(BloomTest, FullscreenBloomShowsAChangeOneFrameLater) {
     EXPECT_EQ(nextToBright(), bloomed) << "the bloom of the frame before";
     frame();
     EXPECT_EQ(nextToBright(), 0);
+}
+
+// ---- Glow and bloom on a coloured sky. ----
+
+// Both add light where something is bright, and nothing elsewhere: a sky that is not black,
+// dark and red objects near the bright one keep their colours.
+class SkyTest : public EffectsTest {
+protected:
+    // A blue-grey sky; a white light-mapped square (x 461..739); a red square without light
+    // map in front of its right part (x 669..808); a dark grey square behind, up and left
+    // (x 277..369, y 446..538).
+    void skyScene() {
+        send(*e, kindScene, "color", {0.2f, 0.3f, 0.4f});
+        const int bright = square(0, 0, 100, 20, 1, 1, 1);
+        object(bright, "deftex", {float(white), 2});
+        square(10, 0, 50, 5, 1, 0, 0);
+        square(-60, 20, 150, 10, 0.1f, 0.1f, 0.1f);
+    }
+    void expectUntouched(const char *effect) {
+        SCOPED_TRACE(effect);
+        expectColour(at(100, 100), 51, 77, 102, "the sky");
+        expectColour(at(1100, 700), 51, 77, 102, "the sky");
+        expectColour(at(323, 492), 26, 26, 26, "the dark square");
+        expectColour(at(760, centreY), 255, 0, 0, "the red square");
+    }
+    int haloGreen() { return at(440, centreY)[1]; }  // 21 pixels left of the white square
+};
+
+TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
+    skyScene();
+    struct Case {
+        const char *effect;
+        uint8_t kind;
+        const char *name;
+        float fullscreen;
+        float nothing[4];  // a "color" that adds nothing
+    };
+    const Case cases[] = {
+        {"glow", kindGlow, "cGlow", 0, {1, 1, 1, 0}},
+        {"bloom", kindBloom, "cBloom", 0, {1, 1, 1, 1}},
+        {"fullscreen bloom", kindBloom, "cBloom", 1, {1, 1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        send(*e, kindNew, c.name);
+        command(c.kind, "settings", 0, {512, 8, 8});
+        if (c.kind == kindBloom) command(c.kind, "fullscreen", 0, {c.fullscreen});
+        command(c.kind, "active", 0, {1});
+        frame();
+        frame();  // the fullscreen bloom shows the frame before
+        expectUntouched(c.effect);
+        EXPECT_GT(haloGreen(), 77 + 60) << c.effect << ": the white square's halo";
+        const float *n = c.nothing;
+        command(c.kind, "color", 0, {n[0], n[1], n[2], n[3]});
+        frame();
+        frame();
+        expectUntouched(c.effect);
+        EXPECT_NEAR(haloGreen(), 77, 3) << c.effect << ": weight 0 or threshold 1 add nothing";
+        send(*e, kindDelete, c.name);
+    }
 }
 
 // ---- All three. ----

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "resources/test_images.h"
+
 using namespace tessary;
 using namespace tessary::testing;
 
@@ -100,4 +102,82 @@ TEST_F(FlareTest, TheVeilTintsTheWholeScreen) {
     frame();
     // At the centre the intensity is 1.2 x 0.5: red at alpha 0.6.
     expectColour(at(20, 20), 153, 0, 0, "a corner");
+}
+
+TEST_F(FlareTest, APointBehindTheEyeDrawsNoLensPattern) {
+    // A dark floor strip from 100 in front of the eye (script z 100) to 100 behind it, and a
+    // sky that any veil would brighten.
+    data.write("strip.obj", "v -20 -10 -100\nv 20 -10 -100\nv 20 -10 100\nv -20 -10 100\nf 1 3 2\nf 1 4 3\n");
+    send(*e, kindScene, "color", {0.1f, 0.2f, 0.3f});
+    const int strip = send(*e, kindLoad, "strip").result;
+    object(strip, "diffuse", {0.25f, 0.25f, 0.25f});
+    object(strip, "active", {1});
+    // A free flare that tests nothing, and one on the strip's far corner (behind the eye)
+    // that tests depth: veils only, no squares.
+    const int free = flare(30, 20, -100, 0);
+    command(kindFlare, "test", float(free), {0});
+    const int attached = send(*e, kindNew, "cFlare", {float(strip)}).result;
+    command(kindFlare, "add", float(attached), {float(strip), 0, 2});
+    command(kindFlare, "test", float(attached), {1});
+    command(kindFlare, "active", float(attached), {1});
+    for (const int n : {free, attached}) {
+        command(kindFlare, "color", float(n), {1, 1, 1, 1});
+        command(kindFlare, "set", float(n), {6});
+    }
+    command(kindFlare, "lens", float(free), {1, 1, 6, 1});
+    command(kindFlare, "lens", float(attached), {0.5f, 1, 6, 1});
+    frame();
+    expectColour(at(1100, 700), 26, 51, 77, "the sky: both points are behind the eye");
+    expectColour(at(centreX, 100), 64, 64, 64, "the strip");
+    // In front of the eye each veils the screen: the free one at (0.35, 0.35) in normalized
+    // device coordinates with intensity 0.71, the attached one at (0.23, -0.17) with 0.46.
+    command(kindFlare, "position", float(free), {30, 20, 100});
+    frame();
+    expectColour(at(1100, 700), 26 + 181, 51 + 181, 255, "the free flare's veil");
+    command(kindFlare, "position", float(free), {30, 20, -100});
+    command(kindFlare, "offset", float(attached), {0, 0, 0, -200});
+    frame();
+    expectColour(at(1100, 700), 26 + 116, 51 + 116, 77 + 116, "the attached flare's veil");
+}
+
+TEST_F(FlareTest, AFlareShowsItsImageUprightAsParticlesAndObjectsDo) {
+    // Red in the image's top half, green in its right half, over a blue sky that the additive
+    // flare and particle add to.
+    saveBitmap(makeBitmap(64, 64, 24,
+                          [](int x, int y) {
+                              return Colour{uint8_t(y >= 32 ? 255 : 0), uint8_t(x >= 32 ? 255 : 0), 0, 255};
+                          }),
+               data.path() + "quarters.png");
+    const float quarters = float(send(*e, kindLoad, "quarters").result);
+    send(*e, kindScene, "color", {0, 0, 0.4f});
+    // Side by side at distance 100, 69 pixels to each side of their centres (x 254, 600, 946).
+    const int slot = square(-50, 0, 100, 10, 1, 1, 1);
+    object(slot, "texture", {quarters});
+    constexpr uint8_t kindParticle = 4;
+    const int emitter = send(*e, kindNew, "cParticle", {-1}).result;
+    command(kindParticle, "total", float(emitter), {1});
+    command(kindParticle, "dead", float(emitter), {0});
+    command(kindParticle, "rgb2", float(emitter), {1, 1, 1});
+    command(kindParticle, "position", float(emitter), {0, 0, 100});
+    command(kindParticle, "texture", float(emitter), {quarters});
+    command(kindParticle, "active", float(emitter), {1});
+    const int n = send(*e, kindNew, "cFlare", {-1}).result;
+    command(kindFlare, "position", float(n), {50, 0, 100});
+    command(kindFlare, "size", float(n), {10});
+    command(kindFlare, "test", float(n), {1});
+    command(kindFlare, "texture", float(n), {quarters});
+    command(kindFlare, "active", float(n), {1});
+    frame();
+    frame();  // the particle is born in the first frame and drawn from the second
+    struct Centre {
+        const char *what;
+        int x, sky;
+    };
+    for (const Centre c : {Centre{"the object", 254, 0}, Centre{"the particle", 600, 102}, Centre{"the flare", 946, 102}}) {
+        SCOPED_TRACE(c.what);
+        expectColour(at(c.x - 35, centreY + 35), 255, 0, c.sky, "top left: red");
+        expectColour(at(c.x + 35, centreY + 35), 255, 255, c.sky, "top right: yellow");
+        expectColour(at(c.x - 35, centreY - 35), 0, 0, c.sky, "bottom left: dark");
+        expectColour(at(c.x + 35, centreY - 35), 0, 255, c.sky, "bottom right: green");
+    }
 }

@@ -230,6 +230,47 @@ TEST_F(ParticleDraw, AttachedEmittersAreBornAtVerticesInLocalOrWorldSpace) {
     EXPECT_EQ(e->trianglesDrawn, 0);
 }
 
+TEST_F(ParticleDraw, AWorldSpaceTrailStaysAndMovesWhenItsObjectLeavesTheView) {
+    data.write("chip.obj", "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nf 1 2 3\nf 1 3 4\n");
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 0.4f});
+    const int chip = send(*e, kindLoad, "chip").result;
+    command(1, chip, "position", {0, 0, 50});
+    command(1, chip, "diffuse", {1, 0, 0});
+    command(1, chip, "active", {1});
+    // One immortal white particle born at the chip's vertex 0, world (-1, -1, -50), drifting
+    // right by 0.5 a tick.
+    const int trail = create(float(chip));
+    particle(trail, "add", {float(chip), 0, 0});
+    particle(trail, "space", {0});
+    particle(trail, "total", {1});
+    particle(trail, "dead", {0});
+    particle(trail, "size", {1});
+    particle(trail, "rgb2", {1, 1, 1});
+    particle(trail, "direct", {0.5f, 0, 0});
+    particle(trail, "active", {1});
+    frames(2);
+    const Particle &q = emitter(trail).pool[0];
+    EXPECT_EQ(q.position.x, -0.5f);
+    expectColour(pixelOf(-0.5f, -1, -50), 255, 255, 255, "the particle over the chip");
+    // The chip moves behind the camera; the particle it left stays in view and moves on.
+    command(1, chip, "position", {0, 0, -50});
+    frames(3);
+    EXPECT_EQ(q.position.x, 1) << "three more ticks";
+    expectColour(pixelOf(1, -1, -50), 255, 255, 255, "the particle, drawn");
+    expectColour(pixelOf(-0.5f, 0.5f, -50), 0, 0, 102, "the sky where the chip was");
+    EXPECT_EQ(e->trianglesDrawn, 2) << "the particle only";
+    // Out of view the particle is not drawn, and it still moves.
+    particle(trail, "direct", {30, 0, 0});
+    frames(2);
+    EXPECT_EQ(q.position.x, 61);
+    EXPECT_EQ(e->trianglesDrawn, 0) << "culled by the particles' bounds";
+    particle(trail, "direct", {-30, 0, 0});
+    frames(2);
+    EXPECT_EQ(q.position.x, 1);
+    expectColour(pixelOf(1, -1, -50), 255, 255, 255, "back in view");
+}
+
 TEST_F(ParticleDraw, EveryEmissionPointStepsAndDrawsThePool) {
     data.write("square.obj", "v -10 -10 0\nv 10 -10 0\nv 10 10 0\nv -10 10 0\nf 1 2 3\nf 1 3 4\n");
     startEngine();

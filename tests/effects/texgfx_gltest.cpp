@@ -173,6 +173,41 @@ TEST_F(TexgfxRenderTest, PlanarRenderShowsWhatItsCameraSees) {
     EXPECT_TRUE(glIsEnabled(GL_MULTISAMPLE_ARB) == e->multisample);
 }
 
+TEST_F(TexgfxRenderTest, EveryRenderSeenByTheMainViewUpdates) {
+    // Two small screens in front of the main camera, green until rendered, and a red wall
+    // behind it. Both render cameras stand at world z 80: the first looks away from the
+    // scene and sees only the blue sky, the second looks back at the wall. The first render
+    // sees neither screen; the second must still run.
+    data.write("screen.obj", squareObj(10));
+    data.write("wall.obj", squareObj(50));
+    startEngine();
+    send(*e, kindScene, "color", {0, 0, 1});
+    const int wallSlot = show("wall", 0, 0, -40);
+    objectCommand(wallSlot, "diffuse", {1, 0, 0});
+    int targets[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "green" + std::to_string(i);
+        targets[i] = texture(name.c_str(), {0, 255, 0, 255});
+        const int slot = show("screen", i == 0 ? -20 : 20, 0, 60);
+        objectCommand(slot, "texture", {static_cast<float>(targets[i])});
+        const int t = send(*e, kindNew, "cTexgfx", {static_cast<float>(slot)}).result;
+        texgfx(t, "position", {0, 0, -80});
+        texgfx(t, "angle", {0, i == 0 ? 180.0f : 0.0f, 0});
+        texgfx(t, "reflect", {0, 0, -1});
+        texgfx(t, "active", {1});
+    }
+    // The screens' centres at distance 60: x 369 and 831.
+    frameAt(5);
+    expectRgb(pixel(369, 400), green, "before the first render");
+    expectRgb(pixel(831, 400), green, "before the first render");
+    for (const int at : {20, 40}) {
+        frameAt(at);
+        expectRgb(pixel(369, 400), blue, "the first screen: the sky");
+        expectRgb(pixel(831, 400), red, "the second screen: the wall");
+        expectRgb(texel(targets[1], 32, 32), red, "the second target");
+    }
+}
+
 TEST_F(TexgfxRenderTest, PlanarRenderKeepsItsPeriodAndFieldOfView) {
     const int t = planarScene(15);  // the wall fills the view only at a narrow field of view
     texgfx(t, "reflect", {100, 0, -1});

@@ -157,4 +157,32 @@ inline void copyBundledFont(const std::string &dataFolder) {
                                    std::filesystem::copy_options::overwrite_existing);
 }
 
+// A font in which every character from 32 to 126 is the same 16 x 16 block, white in its top
+// half and black in its bottom half, 16 texels wide: text drawn upright shows a white band
+// above a dark one, starting at its top-left corner.
+inline void writeBlockFont(const std::string &dataFolder) {
+    saveBitmap(makeBitmap(64, 64, 24,
+                          [](int x, int y) {
+                              const uint8_t lit = x < 16 && y >= 56 ? 255 : 0;  // y counts from the bottom
+                              return Colour{lit, lit, lit, 255};
+                          }),
+               dataFolder + "FONT.png");
+    std::vector<uint8_t> file = {'B', 'M', 'F', 3, 4};
+    auto put16 = [&](int value) {
+        file.push_back(uint8_t(value & 0xFF));
+        file.push_back(uint8_t((value >> 8) & 0xFF));
+    };
+    const int glyphs = 126 - 32 + 1, size = 4 + 18 * glyphs;
+    put16(size);
+    put16(0);
+    for (int id = 32; id <= 126; ++id) {
+        // id; x, y, width, height; xoffset, yoffset, xadvance; two unused bytes.
+        for (const int value : {id, 0, 0, 16, 16, 0, 0, 16, 0}) put16(value);
+    }
+    FILE *out = std::fopen((dataFolder + "FONT.fnt").c_str(), "wb");
+    if (!out) return;
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+
 }  // namespace tessary::testing
