@@ -18,9 +18,9 @@ if [ -n "${DISPLAY:-}" ]; then
   exec build/tessary --data Data "$@"
 fi
 # Without a display: the whole tour on the fixed-step clock, 20 seconds at 60 frames a second
-# after the 39 frames that load the scene, in a copy of Data/ so that its four screenshots are
+# after the 40 frames that load the scene, in a copy of Data/ so that its four screenshots are
 # always screen1.png to screen4.png.
-frames=1240
+frames=1241
 tour=build/tour
 rm -rf "$tour" && cp -r Data "$tour"
 echo "No display: running the demo's tour under a virtual X server in batch mode ($frames frames on the fixed-step clock)."
