@@ -57,7 +57,9 @@ protected:
         data.write("tri.obj", "v -20 -20 0\nv 20 -20 0\nv 0 20 0\nf 1 2 3\n");
     }
     void start(bool lambert) {
-        if (lambert) std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../Data/lambert.png", data.path() + "lambert.png");
+        if (lambert)
+            std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../examples/baking/lambert.png",
+                                  data.path() + "lambert.png");
         startEngine();
     }
     void writeImage(const char *name, uint8_t grey) {
