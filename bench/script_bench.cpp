@@ -38,7 +38,7 @@ double timeOurs(const Workload &work) {
     double start = cpuSeconds();
     ParseResult parsed = parseScriptText(work.ours);
     if (parsed.errorCount != 0) {
-        std::fprintf(stderr, "%s: %s\n", work.label, parsed.messages.at(0).text.c_str());
+        std::fprintf(stderr, "%s: %s\n", work.label, parsed.messages.at(0).what.c_str());
         std::exit(1);
     }
     ScriptSession session;

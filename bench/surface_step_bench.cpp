@@ -1,4 +1,4 @@
-// Step cost of a 256 x 256 water grid and a 256 x 256 fluid grid, in nanoseconds per vertex
+// Step cost of a 255 x 255 water grid and a 255 x 255 fluid grid, in nanoseconds per vertex
 // per step, split into the step, the grid normals and the buffer refresh, against a floor
 // measured in the same run: a plain loop over flat float arrays doing the same arithmetic per
 // vertex (no normals, no upload). Each round times STEPS steps of every variant in turn
@@ -27,7 +27,7 @@ using namespace tessary;
 
 namespace {
 
-constexpr int side = 256;
+constexpr int side = 255;  // the largest grid one group holds (16-bit indices)
 constexpr int vertices = side * side;
 
 // A flat grid on an active object with its GPU buffers; the object's slot.
@@ -155,12 +155,12 @@ int main(int argc, char **argv) {
     const std::vector<Variant> variants = {
         {"water floor", prepareFloor, [&] { waterFloor(floorHeights, floorForce, floorVelocity, 0.02f); }},
         {"water step", prepareWater, [&] { stepWaterSprings(water, waterGrid); }},
-        {"water normals", prepareWater, [&] { computeGridNormals(waterGrid, side); }},
+        {"water normals", prepareWater, [&] { computeGridNormals(waterGrid, side, false); }},
         {"water buffer refresh", prepareWater, [&] { upload(waterGrid); }},
         {"water whole update", prepareWater, [&] { pass(), updateWater(e, water), glFinish(); }},
         {"fluid floor", prepareFloor, [&] { fluidFloor(floorHeights, floorCells, floorVelocity, 0.004f, 0.0002f); }},
         {"fluid step", prepareFluid, [&] { stepFluidWaves(fluid, fluidGrid); }},
-        {"fluid normals", prepareFluid, [&] { computeGridNormals(fluidGrid, side); }},
+        {"fluid normals", prepareFluid, [&] { computeGridNormals(fluidGrid, side, false); }},
         {"fluid buffer refresh", prepareFluid, [&] { upload(fluidGrid); }},
         {"fluid whole update", prepareFluid, [&] { pass(), updateFluid(e, fluid), glFinish(); }},
     };

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Step cost of 256 x 256 water and fluid grids per vertex, split into step, normals and buffer
+# Step cost of 255 x 255 water and fluid grids per vertex, split into step, normals and buffer
 # refresh, against plain loops over flat float arrays doing the same arithmetic; one process,
 # interleaved, pinned to one CPU; medians of ROUNDS rounds of STEPS steps.
 set -euo pipefail

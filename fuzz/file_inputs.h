@@ -40,17 +40,17 @@ inline void buildMipmaps(const Image &image) {
     }
 }
 
-// Bytes as an image file: decoded, brought to power-of-two sides (the last byte picks a size
-// cap), mirrored, flipped and halved down to one pixel.
+// Bytes as an image file: decoded and brought to power-of-two sides as it decodes (the last
+// byte picks a size cap), mirrored, flipped and halved down to one pixel.
 inline void readImageInput(const uint8_t *data, size_t size) {
     if (size == 0) return;
     FILE *file = fmemopen(const_cast<uint8_t *>(data), size, "rb");
     if (!file) return;
     Image image;
-    const bool decoded = decodeImage(file, fuzzedImageSide, image);
+    const int cap = data[size - 1] % 4 == 0 ? 0 : 64 << (data[size - 1] % 4);
+    const bool decoded = decodeFittedImage(file, fuzzedImageSide, cap, image);
     std::fclose(file);
     if (!decoded) return;
-    fitImage(image, data[size - 1] % 4 == 0 ? 0 : 64 << (data[size - 1] % 4));
     mirrorRows(image);
     flipRows(image);
     buildMipmaps(image);

@@ -30,6 +30,7 @@ struct Gate {
     std::condition_variable scriptsStop;  // the frame loop waits here for them to block
     int32_t taking = 0;                   // script threads in the lock step
     int32_t blocked = 0;                  // of them, waiting for the current round to end
+    int32_t awaiting = 0;                 // of those, waiting for the ring rather than for time
     uint64_t round = 0;                   // one more for every frame stepped or release
 };
 Gate &gate() {
@@ -41,6 +42,7 @@ Gate &gate() {
 void endRound(Gate &g) {
     g.round += 1;
     g.blocked = 0;
+    g.awaiting = 0;
     g.scriptsGo.notify_all();
 }
 
@@ -94,15 +96,32 @@ void leaveLockStep() {
     g.scriptsStop.notify_all();
 }
 
-void waitForFrame() {
+namespace {
+
+// Blocks the calling script thread until the current round ends; awaiting: it waits for the
+// ring, not for time.
+void blockForRound(bool awaiting) {
     Gate &g = gate();
     std::unique_lock lock(g.mutex);
     const uint64_t round = g.round;
     g.blocked += 1;
+    if (awaiting) g.awaiting += 1;
     g.scriptsStop.notify_all();
     // Whoever ends the round also takes this thread off the blocked count, so that the frame
     // loop never counts it blocked once it may run.
     g.scriptsGo.wait(lock, [&] { return g.round != round; });
+}
+
+}  // namespace
+
+void waitForFrame() { blockForRound(false); }
+
+void waitForService() { blockForRound(true); }
+
+bool scriptsAwaitService() {
+    Gate &g = gate();
+    const std::lock_guard lock(g.mutex);
+    return g.awaiting > 0;
 }
 
 void waitForScripts() {

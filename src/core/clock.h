@@ -46,11 +46,18 @@ void joinLockStep();
 void leaveLockStep();
 // Script thread: blocks until the next frame has been stepped (or releaseScripts).
 void waitForFrame();
+// Script thread: blocks as waitForFrame does, waiting not for time but for the main thread
+// to serve the command ring (a result, or room in it), which it may do within the frame.
+void waitForService();
 // Main thread, before each frame: waits until every script thread that takes part is blocked
 // in waitForFrame. Returns at once when none takes part.
 void waitForScripts();
+// Main thread, after waitForScripts: true when a script thread that takes part is blocked
+// in waitForService.
+bool scriptsAwaitService();
 // Lets every waiting script thread go on without stepping the clock (an engine that stops
-// its script: the thread then sees its run flag clear and ends).
+// its script: the thread then sees its run flag clear and ends; a script served within the
+// frame).
 void releaseScripts();
 
 }  // namespace tessary::clock

@@ -27,7 +27,9 @@ const char usage[] =
     "                script.txt:LINE: message, exit 1 if there was any, else 0;\n"
     "                opens no window and needs no display\n"
     "  --help        show this text\n"
-    "  --commands    list the script commands: statement, keyword, argument count\n";
+    "  --commands    list the script commands: statement, keyword, argument count\n"
+    "exit status: 0 done, 1 an error of the script, 2 a wrong command line,\n"
+    "  3 no data folder or script.txt, 4 no window\n";
 
 bool parseCount(const char *text, int32_t &value) {
     errno = 0;

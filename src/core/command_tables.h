@@ -62,6 +62,13 @@ CommandList radioCommandList();
 // Every table: the scene, the classes, then load, new, delete and status.
 std::vector<CommandTable> commandTables();
 
+// The keyword of the command the engine runs for name in the statement's table (the first
+// keyword that name holds); null when it holds none, or for an unknown statement.
+const char *matchedCommand(const std::string &statement, const std::string &name);
+// What to tell a user whose name holds no keyword of the statement's table: "object has no
+// command 'positon' (did you mean 'position'?)"; the likeliest keyword only when it is close.
+std::string unmatchedCommandText(const std::string &statement, const std::string &name);
+
 // "statement keyword args" lines, one per command, for `tessary --commands`.
 std::string commandListing();
 

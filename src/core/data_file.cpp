@@ -15,27 +15,32 @@ namespace tessary {
 namespace {
 
 // An open descriptor of path when it is a regular file of at most limit bytes, its size in
-// size; -1 otherwise (reported unless missing). The stat before opening keeps devices and
-// FIFOs from being opened at all; the fstat checks what was opened, in case the name changed.
-int openRegular(const std::string &path, size_t limit, size_t &size) {
+// size; -1 otherwise (the problem reported as "REASON, not read", or its reason stored in why
+// when given, unless the file is missing). The stat before opening keeps devices and FIFOs
+// from being opened at all; the fstat checks what was opened, in case the name changed.
+int openRegular(const std::string &path, size_t limit, size_t &size, std::string *why) {
+    const auto refuse = [&](const std::string &reason) {
+        if (why) *why = reason;
+        else reportFileProblem(path, reason + ", not read");
+    };
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) reportFileProblem(path, std::strerror(errno));
+        if (errno != ENOENT && errno != ENOTDIR) refuse(std::strerror(errno));
         return -1;
     }
     if (!S_ISREG(info.st_mode)) {
-        reportFileProblem(path, "not a regular file, not read");
+        refuse("not a regular file");
         return -1;
     }
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0) {
-        reportFileProblem(path, std::strerror(errno));
+        refuse(std::strerror(errno));
         return -1;
     }
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reportFileProblem(path, "not a regular file, not read");
+        refuse("not a regular file");
     } else if (static_cast<uint64_t>(info.st_size) > limit) {
-        reportFileProblem(path, "larger than " + std::to_string(limit >> 20) + " MiB, not read");
+        refuse("larger than " + std::to_string(limit >> 20) + " MiB");
     } else {
         size = static_cast<size_t>(info.st_size);
         return fd;
@@ -51,9 +56,14 @@ bool isDataFile(const std::string &path) {
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-FILE *openDataFile(const std::string &path, size_t limit) {
+bool dataFileExists(const std::string &path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0;
+}
+
+FILE *openDataFile(const std::string &path, size_t limit, std::string *why) {
     size_t size = 0;
-    const int fd = openRegular(path, limit, size);
+    const int fd = openRegular(path, limit, size, why);
     if (fd < 0) return nullptr;
     FILE *file = fdopen(fd, "rb");
     if (!file) close(fd);
@@ -63,7 +73,7 @@ FILE *openDataFile(const std::string &path, size_t limit) {
 bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes) {
     bytes.clear();
     size_t size = 0;
-    const int fd = openRegular(path, limit, size);
+    const int fd = openRegular(path, limit, size, nullptr);
     if (fd < 0) return false;
     bytes.resize(size);
     size_t got = 0;
@@ -86,21 +96,11 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
     struct stat old {};
     const bool replacing = lstat(path.c_str(), &old) == 0;
     if (replacing && !S_ISREG(old.st_mode)) {
-        reportFileProblem(path, S_ISLNK(old.st_mode) ? "a symbolic link, not written through"
-                                                     : "not a regular file, not replaced");
+        reportFileProblem(path, replaceRefusal(old.st_mode));
         return false;
     }
-    // A new name beside the file: the folder's own, so that the rename cannot cross devices.
-    const size_t slash = path.rfind('/');
-    const std::string stem = path.substr(0, slash + 1) + "." + path.substr(slash + 1) + ".";
-    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
     std::string temporary;
-    int fd = -1;
-    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
-        fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd < 0 && errno != EEXIST) break;
-    }
+    const int fd = createFileBeside(AT_FDCWD, path, 0666, temporary);
     const auto fail = [&](int error) {
         reportFileProblem(path, std::string("not written (") + (error ? std::strerror(error) : "write failed") + ")" +
                                     (replacing ? ", the old file is kept" : ""));
@@ -122,8 +122,61 @@ bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> 
     return fail(error);
 }
 
+const char *replaceRefusal(mode_t mode) {
+    if (S_ISREG(mode)) return nullptr;
+    return S_ISLNK(mode) ? "a symbolic link, not written through" : "not a regular file, not replaced";
+}
+
+int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary) {
+    // In NAME's own folder, so that the rename cannot cross devices. O_EXCL never opens
+    // anything that exists, a link or a FIFO included.
+    const size_t slash = name.rfind('/');
+    const std::string stem = name.substr(0, slash + 1) + "." + name.substr(slash + 1) + ".";
+    const auto seed = static_cast<unsigned long>(std::chrono::steady_clock::now().time_since_epoch().count());
+    int fd = -1;
+    for (unsigned long attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+        temporary = stem + std::to_string(getpid()) + "-" + std::to_string((seed + attempt) % 1000000);
+        fd = openat(folder, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    return fd;
+}
+namespace {
+
+// The gathering of this thread's file problems, when one is on.
+struct Gathering {
+    bool on = false;
+    std::string problems;
+};
+thread_local Gathering gathering;
+
+// The name a gathered problem goes by: the file's name, without its folder.
+std::string fileName(const std::string &path) { return path.substr(path.rfind('/') + 1); }
+
+}  // namespace
+
 void reportFileProblem(const std::string &path, const std::string &what) {
-    std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+    if (!gathering.on) {
+        std::fprintf(stderr, "tessary: %s: %s\n", path.c_str(), what.c_str());
+        return;
+    }
+    if (!gathering.problems.empty()) gathering.problems += "; ";
+    gathering.problems += fileName(path) + ": " + what;
+}
+
+void reportFileFailure(const std::string &path, const std::string &what) {
+    if (gathering.on && gathering.problems.find(fileName(path) + ": ") != std::string::npos) return;
+    reportFileProblem(path, what);
+}
+
+void gatherFileProblems() { gathering = {true, {}}; }
+
+bool gatheringFileProblems() { return gathering.on; }
+
+std::string takeFileProblems() {
+    std::string problems = std::move(gathering.problems);
+    gathering = {};
+    return problems;
 }
 
 }  // namespace tessary

@@ -6,6 +6,8 @@
 // error; a missing file is not (the load fails silently, as a missing file always has).
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -24,10 +26,14 @@ constexpr size_t scriptFileLimit = size_t{64} << 20;  // script.txt
 
 // True when path names a regular file (after links). Says nothing: for probes.
 bool isDataFile(const std::string &path);
+// True when path names an entry of any kind (after links): a reader refuses one that is no
+// regular file, and says why. Says nothing: for probes.
+bool dataFileExists(const std::string &path);
 
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
-// not a regular file, too large or cannot be opened (all but a missing file reported).
-FILE *openDataFile(const std::string &path, size_t limit);
+// not a regular file, too large or cannot be opened (all but a missing file reported, or
+// the problem stored in why when given, for the caller to report).
+FILE *openDataFile(const std::string &path, size_t limit, std::string *why = nullptr);
 
 // The whole regular file of at most limit bytes; false (bytes empty) otherwise, as openDataFile.
 bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &bytes);
@@ -39,7 +45,29 @@ bool readDataFile(const std::string &path, size_t limit, std::vector<uint8_t> &b
 // is reported. True when path now holds what write wrote.
 bool replaceDataFile(const std::string &path, const std::function<bool(FILE *)> &write);
 
-// Writes "tessary: PATH: WHAT" on standard error.
+// Why an existing entry of this type (a stat mode) may not be replaced by a new file: a link
+// or anything but a regular file; null for a regular file.
+const char *replaceRefusal(mode_t mode);
+
+// Creates a new, empty file of its own beside NAME, named ".NAME.<process>-<number>", for a
+// file to be written whole and then renamed over NAME. NAME is a path (folder AT_FDCWD) or a
+// name inside the folder open as descriptor folder. Its descriptor, open for writing, and its
+// name (in the form NAME was given) in temporary; -1 with errno set when none can be made.
+int createFileBeside(int folder, const std::string &name, mode_t mode, std::string &temporary);
+
+// Writes "tessary: PATH: WHAT" on standard error, or, while problems are gathered on this
+// thread, keeps "NAME: WHAT" (NAME the file's name) for the message that gathers them.
 void reportFileProblem(const std::string &path, const std::string &what);
+
+// From now on this thread gathers the problems its file reads meet instead of printing them,
+// for a message that says where they came from (a script statement's line, say).
+void gatherFileProblems();
+// True while this thread gathers them.
+bool gatheringFileProblems();
+// Stops gathering; what was gathered, joined by "; ", empty when nothing was.
+std::string takeFileProblems();
+// A reader's plain failure, reported as reportFileProblem does unless the file already had
+// a problem gathered, which says more precisely why.
+void reportFileFailure(const std::string &path, const std::string &what);
 
 }  // namespace tessary

@@ -16,6 +16,7 @@
 #include "core/fade.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
+#include "platform/platform.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/deform.h"
@@ -27,6 +28,7 @@
 #include "effects/texgfx.h"
 #include "effects/water.h"
 #include "resources/font.h"
+#include "resources/image.h"
 #include "resources/programs.h"
 #include "resources/screenshot.h"
 #include "resources/texture.h"
@@ -35,6 +37,7 @@
 #include "scene/object.h"
 #include "scene/object_commands.h"
 #include "scene/shadow.h"
+#include "script/tree.h"
 
 namespace tessary {
 
@@ -81,6 +84,13 @@ void attachObjectProgram(Engine &e, const float *a, bool fragment) {
     if (id != -1 && object) attachProgram(e, *object, fragment, id);
 }
 
+// "cubemap": the scene's cube map, from CUBEMAP_right ... CUBEMAP_front; missing faces are said.
+void loadSceneCubeMap(Engine &e, const float *) {
+    if (loadCubeMap(e, "CUBEMAP", true) != 0) return;
+    const std::string missing = missingFacesText("cube map", e.dataFolder, "CUBEMAP", cubeMapFaceSuffixes);
+    if (!missing.empty()) reportFileProblem(e.dataFolder + "CUBEMAP", missing);
+}
+
 constexpr SceneCommand sceneCommands[] = {
     {"start", 0, [](Engine &e, const float *) { e.running = true; }},
     {"stop", 0, [](Engine &e, const float *) { e.running = false; }},
@@ -114,7 +124,7 @@ constexpr SceneCommand sceneCommands[] = {
     {"key_lf", 1, [](Engine &e, const float *a) { e.keys.keyLeft = truncateToInt(a[0]); }},
     {"key_up", 1, [](Engine &e, const float *a) { e.keys.keyUp = truncateToInt(a[0]); }},
     {"key_dn", 1, [](Engine &e, const float *a) { e.keys.keyDown = truncateToInt(a[0]); }},
-    {"cubemap", 0, [](Engine &e, const float *) { loadCubeMap(e, "CUBEMAP", true); }},
+    {"cubemap", 0, loadSceneCubeMap},
     {"shader", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
     {"vprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, false); }},
     {"fprog", 2, [](Engine &e, const float *a) { attachObjectProgram(e, a, true); }},
@@ -145,18 +155,31 @@ constexpr LoadProbe loadProbes[] = {
     {"fp", LoadAction::program},
 };
 
+bool hasVertices(const cObject &object) {
+    for (const MeshGroup &group : object.groups)
+        if (group.vertexCount > 0) return true;
+    return false;
+}
+
+// The first file of the probe order that exists decides what is made; one that is there but
+// gives nothing is reported (a reader that knows why has said so already).
 bool loadCommand(Engine &e, const char *name, int32_t &result) {
     for (const LoadProbe &probe : loadProbes) {
-        if (!isDataFile(dataFilePath(e, name, probe.keyword))) continue;
+        const std::string path = dataFilePath(e, name, probe.keyword);
+        if (!dataFileExists(path)) continue;
         switch (probe.action) {
         case LoadAction::mesh:
             result = loadObject(e, name);
+            if (result >= 0 && !hasVertices(*e.table.objects.at(result)))
+                reportFileFailure(path, "no mesh could be read from it");
             break;
         case LoadAction::texture:
             result = loadTexture(e, name, GL_REPEAT);
+            if (result == 0) reportFileFailure(path, "not a PNG or JPEG image the engine can read");
             break;
         case LoadAction::program:
             result = loadProgram(e, name);
+            if (result == -1) reportFileFailure(path, "no ARB program the driver runs");
             break;
         }
         return true;
@@ -391,6 +414,28 @@ bool classCommand(Engine &e, uint8_t kind, const char *name, const float *args, 
 }
 
 }  // namespace
+
+std::string unrecognizedText(const Engine &e, uint8_t kind, const char *name) {
+    if (kind == kindLoad) return missingLoadText(name, e.dataFolder);
+    const SceneStatement *statement = statementOfCommand(kind);
+    if (!statement) return std::string("unrecognized command '") + name + "'";
+    // A sky box name that is no command names its faces; without the top face it is refused.
+    const std::string faces = missingFacesText("sky box", e.dataFolder, name, skyboxFaceSuffixes);
+    if (kind == kindSkybox && !faces.empty()) return faces;
+    return unmatchedCommandText(statement->word, name);
+}
+
+std::string missingLoadText(const std::string &name, const std::string &dataFolder) {
+    std::string tried;
+    for (const LoadProbe &probe : loadProbes) tried += (tried.empty() ? name : ", ") + "." + probe.keyword;
+    return "no file \"" + name + "\" (looked for " + tried + " in " + dataFolder + ")";
+}
+
+bool loadFileExists(const std::string &name, const std::string &dataFolder) {
+    for (const LoadProbe &probe : loadProbes)
+        if (dataFileExists(platform::resolvePath(dataFolder, name + "." + probe.keyword))) return true;
+    return false;
+}
 
 bool dispatch(Engine &e, uint8_t kind, const char *name, const float args[5], int32_t &result) {
     result = 0;

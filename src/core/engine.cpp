@@ -97,6 +97,7 @@ void resetEngine(Engine &e) {
     e.framesRendered = 0;
     e.presentedFrameBuffer = GL_BACK;
     e.stencilBuffer = false;
+    e.depthClamp = false;
 
     // Start-up step 3: the settings in force when the frame loop begins.
     e.running = false;

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,7 @@ struct Engine {
     std::unique_ptr<cRadio> baker;  // the one light-map baker, or null
     ObjectTable table;        // scene instances by slot
     std::array<TextureEntry, textureTableSize> textures;  // textures by index
+    std::set<std::string> refusedImages;  // image files already reported as refused, by path
 
     // Camera and projection.
     float fov;                 // vertical field of view in degrees
@@ -149,6 +151,7 @@ struct Engine {
     int32_t framesRendered;    // frames finished since start-up, for options.frameLimit
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
     bool stencilBuffer;        // the context has an 8-bit stencil buffer: shadows and CSG draw
+    bool depthClamp;           // GL_DEPTH_CLAMP exists: shadow volumes reach past the far plane
     uint32_t randomState;      // the main thread's random generator (core/random.h)
     std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
 };

@@ -3,6 +3,7 @@
 
 #include "anim/framer.h"
 #include "core/clock.h"
+#include "core/dispatch.h"
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/frame_pacing.h"
@@ -82,9 +83,11 @@ void drawOpaquePass(Engine &e) {
     glDisable(GL_BLEND);
     // Shadows and CSG need objects to fall on.
     if (e.table.objects.count == 0) return;
+    // The combinations work out their surfaces on the empty depth buffer, then stand in it
+    // as opaque objects do.
+    drawCsgs(e);
     drawObjects(e, 0);
     drawShadows(e);
-    drawCsgs(e);
     drawObjects(e, 1);
 }
 
@@ -209,6 +212,8 @@ bool prepareFrame(Engine &e) {
     // Script commands enter here, between frames, never during drawing.
     ScriptRunner *runner = e.table.runner.instance.get();
     if (runner && runner->running) pollCommands(*runner);
+    // Lock step: a script that waits for a result is answered within this frame.
+    if (clock::fixedStep()) serveWithinFrame(e, dispatch);
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
     runFrameUpdates(e);

@@ -65,6 +65,7 @@ bool decideCapabilities(Engine &engine, const DriverCaps &caps, ExtensionPlan &p
         engine.samples = 0;
 
     plan.swapControl = has("WGL_EXT_swap_control");
+    engine.depthClamp = has("GL_ARB_depth_clamp") || has("GL_NV_depth_clamp");
 
     // The gate: without three texture units, multitexture and combine, the renderer
     // keeps to its simplest paths.

@@ -27,13 +27,30 @@ void scale(cDeform &d, cObject &object) {
     scaleMesh(object, d.scaleFactor[0], d.scaleFactor[1], d.scaleFactor[2]);
 }
 
+// Below 1 the alpha draws the face set in the transparent pass, as "blend" does, so that it
+// fades; back at 1 the set returns to the pass it had before.
+void fade(cDeform &d, FaceSet &set) {
+    const float alpha = set.diffuse[3];
+    if (alpha < 1 && !d.fading) {
+        d.fading = true;
+        d.wasTransparent = set.transparent;
+        set.transparent = true;
+    } else if (alpha >= 1 && d.fading) {
+        d.fading = false;
+        set.transparent = d.wasTransparent;
+    }
+}
+
 // Steps the first face set's diffuse colour, then gives every face set its red, green and
-// blue ("diffuse") and the object its transparency mark by the new alpha ("alpha").
+// blue ("diffuse"), the first its pass by the new alpha, and the object its transparency
+// mark ("alpha").
 void blend(Engine &e, cDeform &d, cObject &object) {
     if (object.groups.empty() || object.groups[0].faceSets.empty()) return;
-    float *diffuse = object.groups[0].faceSets[0].diffuse;
+    FaceSet &first = object.groups[0].faceSets[0];
+    float *diffuse = first.diffuse;
     for (int i = 0; i < 4; ++i) diffuse[i] += d.colorStep[i];
     runObjectCommand(e, d, "diffuse", diffuse[0], diffuse[1], diffuse[2]);
+    fade(d, first);
     runObjectCommand(e, d, "alpha", diffuse[3]);
 }
 

@@ -23,6 +23,8 @@ struct cDeform {
     float scaleStep = 0;                        // added to each nonzero factor before a tick's scaling
     bool blending = false;                      // colour animation on
     float colorStep[4] = {1, 1, 1, 1};          // added to the first face set's diffuse RGBA per tick
+    bool fading = false;                        // its alpha below 1 put the first face set in the transparent pass
+    bool wasTransparent = false;                // that face set's pass before, given back at alpha 1
     bool spinning = false;                      // rotation animation on
     bool moving = false;                        // translation animation on
     Vec3 spin;                                  // degrees added to the rotation per tick (z subtracted)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/command_tables.h"
 #include "core/engine.h"
@@ -26,22 +27,26 @@ int32_t cellIndex(const cFluide &fluid, float row, float column) {
 
 // One pass along row y. Its interior cells take the velocity from the Laplacian of the grid's
 // heights, then their heights; row y - 1 of the grid takes its cells' heights, which no later
-// row reads. Each of the grid's heights is loaded once.
-void integrateRow(const Vec3 *__restrict row, Vec3 *__restrict previousRow, const Vec3 *__restrict nextRow,
+// row reads. Each of the grid's heights is loaded once. True when a height row y - 1 took is
+// infinite or NaN.
+bool integrateRow(const Vec3 *__restrict row, Vec3 *__restrict previousRow, const Vec3 *__restrict nextRow,
                   float *__restrict velocity, float *__restrict height, const float *__restrict previousHeight,
                   int32_t n, float acceleration, float dt) {
     float left = row[0].y, centre = row[1].y;
+    bool overflowed = isOverflowed(previousHeight[0]) || isOverflowed(previousHeight[n - 1]);
     previousRow[0].y = previousHeight[0];
     for (int32_t x = 1; x < n - 1; ++x) {
         const float right = row[x + 1].y;
         const float laplacian = right + left + previousRow[x].y + nextRow[x].y - 4 * centre;
         previousRow[x].y = previousHeight[x];
+        overflowed |= isOverflowed(previousHeight[x]);
         velocity[x] += laplacian * acceleration;
         height[x] += velocity[x] * dt;
         left = centre;
         centre = right;
     }
     previousRow[n - 1].y = previousHeight[n - 1];
+    return overflowed;
 }
 
 void addImpulse(cFluide &fluid, const float *a) {
@@ -62,8 +67,30 @@ void addPerturbation(cFluide &fluid, const float *a) {
 }
 
 void sortFaces(cFluide &fluid, const float *) {
-    if (!fluid.setUp) return;
-    if (MeshGroup *grid = meshGroupAt(*fluid.engine, fluid.object, fluid.group)) sortGridFaces(*grid, fluid.gridSide);
+    if (fluid.setUp) sortSurfaceFaces(*fluid.engine, fluid.object, fluid.group, fluid.gridSide, fluid.upsideDown);
+}
+
+// A wave of Laplacian -lambda h changes per step by v' = v - (t / w) lambda h, h' = h + t v',
+// t the wave time and w the wave weight: it keeps its size while t^2 / w lambda <= 4, and
+// lambda stays below 8. A faster wave speed t^2 / w grows without end: the weight is raised
+// to what the fastest stable speed needs, with a message.
+void limitWaveSpeed(cFluide &fluid) {
+    if (fluid.waveWeight == 0) return;
+    const float speed = fluid.waveTime * fluid.waveTime / fluid.waveWeight;
+    if (speed >= 0 && speed <= maxWaveSpeed) return;
+    fluid.waveWeight = fluid.waveTime * fluid.waveTime / maxWaveSpeed;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "wave speed wavetime^2 / waveweight = %g is outside the stable range 0 to %g; waveweight %g is used",
+                  double(speed), double(maxWaveSpeed), double(fluid.waveWeight));
+    reportSurfaceProblem(*fluid.engine, "fluide", fluid.object, text);
+}
+
+// After heights overflowed: the surface and its cells start again flat and still.
+void flatten(cFluide &fluid, MeshGroup &grid) {
+    flattenAfterOverflow(*fluid.engine, "fluide", fluid.object, grid, fluid.gridSide * fluid.gridSide, fluid.overflowed);
+    std::fill(fluid.velocity.begin(), fluid.velocity.end(), 0.0f);
+    std::fill(fluid.height.begin(), fluid.height.end(), 0.0f);
 }
 
 constexpr InstanceCommand<cFluide> fluidCommands[] = {
@@ -78,8 +105,14 @@ constexpr InstanceCommand<cFluide> fluidCommands[] = {
          f.sourcesOn = true;
          f.endTime = 0;
      }},
-    {"wavetime", 1, [](cFluide &f, const float *a) { f.waveTime = a[0]; }},
-    {"waveweight", 1, [](cFluide &f, const float *a) { f.waveWeight = a[0]; }},
+    {"wavetime", 1, [](cFluide &f, const float *a) {
+         f.waveTime = a[0];
+         limitWaveSpeed(f);
+     }},
+    {"waveweight", 1, [](cFluide &f, const float *a) {
+         f.waveWeight = a[0];
+         limitWaveSpeed(f);
+     }},
     {"addimpulse", 4, addImpulse},
     {"addperturb", 3, addPerturbation},
     {"sortfaces", 0, sortFaces},
@@ -98,7 +131,7 @@ int createFluid(Engine &engine, int32_t object) {
 }
 
 void setUpFluid(cFluide &fluid, int32_t object, int32_t group) {
-    if (!bindSurface(fluid, *fluid.engine, object, group)) return;
+    if (!bindSurface(fluid, *fluid.engine, object, group, "fluide")) return;
     fluid.velocity.assign(fluid.vertexCount, 0.0f);
     fluid.height.assign(fluid.vertexCount, 0.0f);
     fluid.sources.clear();
@@ -123,13 +156,13 @@ void updateFluid(Engine &engine, cFluide &fluid) {
     fluid.phase += fluid.waveTime;
     if (!tickReached(engine.now, fluid.nextStep)) return;
     if (tickPassed(engine.now, fluid.endTime)) fluid.sourcesOn = false;
-    stepFluidWaves(fluid, *grid);
-    computeGridNormals(*grid, fluid.gridSide);
+    if (!stepFluidWaves(fluid, *grid)) flatten(fluid, *grid);
+    computeGridNormals(*grid, fluid.gridSide, fluid.upsideDown);
     fluid.nextStep = tickAfter(engine.now, fluid.period);
     refreshGroupVertexBuffers(*grid);
 }
 
-void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
+bool stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     const int32_t n = fluid.gridSide;
     Vec3 *positions = grid.positions.data();
     float *velocity = fluid.velocity.data();
@@ -142,12 +175,18 @@ void stepFluidWaves(cFluide &fluid, MeshGroup &grid) {
     // this step; a wave weight of 0 would divide by zero, so it gives no acceleration.
     const float acceleration = fluid.waveWeight != 0 ? fluid.waveTime / fluid.waveWeight : 0.0f;
     const float dt = fluid.waveTime;
+    bool overflowed = false;
     for (int32_t y = 1; y < n - 1; ++y) {
         Vec3 *row = positions + y * n;
-        integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, height + (y - 1) * n, n, acceleration, dt);
+        overflowed |= integrateRow(row, row - n, row + n, velocity + y * n, height + y * n, height + (y - 1) * n, n,
+                                   acceleration, dt);
     }
     // The last two rows of cells into the grid (the only two when n is 2).
-    for (int32_t k = (n - 2) * n; k < n * n; ++k) positions[k].y = height[k];
+    for (int32_t k = (n - 2) * n; k < n * n; ++k) {
+        positions[k].y = height[k];
+        overflowed |= isOverflowed(height[k]);
+    }
+    return !overflowed;
 }
 
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {

@@ -35,10 +35,12 @@ struct cFluide {
     int32_t vertexCount = 0;           // vertices of the group at set-up
     int32_t gridSide = 0;              // n: the truncated square root of vertexCount
     int32_t duration = 2000;           // ms the sources run once fixed
-    float waveWeight = 0.0002f;        // divisor of the Laplacian term
+    float waveWeight = 0.0002f;        // divisor of the Laplacian term; 0 no waves
     float phase = 0;                   // time of the sources
     float waveTime = 0.004f;           // added to phase on every update; the integration step
     bool setUp = false;                // bound to a grid group of at least 2 x 2 vertices
+    bool upsideDown = false;           // the grid's rows run toward +z: normals and cells turned over
+    bool overflowed = false;           // its heights once overflowed and were reset (reported once)
     bool active = false;               // stepped only when set
 };
 
@@ -50,13 +52,17 @@ int createFluid(Engine &engine, int32_t object);
 // holds fewer than four vertices leaves the fluid unbound.
 void setUpFluid(cFluide &fluid, int32_t object, int32_t group);
 
+// The fastest waves the step carries without growing: waveTime^2 / waveWeight at most this.
+constexpr float maxWaveSpeed = 0.5f;
+
 // The frame loop's update: every fluid surface below the class count.
 void updateFluids(Engine &engine);
 // Advances the phase and, when the step timer is due, steps the wave equation, then grid
 // normals and the group's position and normal buffers.
 void updateFluid(Engine &engine, cFluide &fluid);
-// The wave step alone: sources, interior cells, the copy into the grid.
-void stepFluidWaves(cFluide &fluid, MeshGroup &grid);
+// The wave step alone: sources, interior cells, the copy into the grid. False when a height
+// came out infinite or NaN.
+bool stepFluidWaves(cFluide &fluid, MeshGroup &grid);
 
 // The fluid commands; args[0] is the fluid's index. False when the name holds no keyword.
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result);

@@ -4,9 +4,11 @@
 #include <algorithm>
 
 #include "core/command_tables.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "effects/instance_command.h"
+#include "resources/image.h"
 #include "resources/texture.h"
 
 namespace tessary {
@@ -37,11 +39,17 @@ constexpr InstanceCommand<cSkybox> skyboxCommands[] = {
 };
 
 // Loads the set and takes its faces; false when the top face is missing, which leaves the
-// sky box without faces.
+// sky box without faces. Other missing faces are said, and stay empty.
 bool loadFaces(cSkybox &sky, const char *baseName) {
-    sky.firstFaceTexture = static_cast<int16_t>(loadSkyboxFaces(*sky.engine, baseName, sky.faceTextures));
-    if (sky.firstFaceTexture == 0) std::fill_n(sky.faceTextures, 6, int16_t{0});
-    return sky.firstFaceTexture != 0;
+    Engine &e = *sky.engine;
+    sky.firstFaceTexture = static_cast<int16_t>(loadSkyboxFaces(e, baseName, sky.faceTextures));
+    if (sky.firstFaceTexture == 0) {
+        std::fill_n(sky.faceTextures, 6, int16_t{0});
+        return false;
+    }
+    const std::string missing = missingFacesText("sky box", e.dataFolder, baseName, skyboxFaceSuffixes);
+    if (!missing.empty()) reportFileProblem(e.dataFolder + baseName, missing);
+    return true;
 }
 
 // The GL name of a face's texture, 0 when the face has none.

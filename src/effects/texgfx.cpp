@@ -10,12 +10,14 @@
 #include "core/clock.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "effects/instance_command.h"
+#include "resources/image.h"
 #include "resources/texture.h"
 #include "scene/object.h"
 
@@ -220,11 +222,23 @@ Vec3 cubeEye(const cTexgfx &t, const cObject &object, const Vec3 &mainTranslatio
     return {mainTranslation.x * m.x, mainTranslation.y * m.y, mainTranslation.z * m.z};
 }
 
+// Without a cube map of its own (NAME_CUBEMAP_right ... _front) or the scene's ("scene
+// cubemap") the render has nothing to draw into: says once which faces are missing.
+void tellMissingCubeMap(const Engine &e, cTexgfx &t, const cObject &object) {
+    if (t.missingCubeMapTold) return;
+    t.missingCubeMapTold = true;
+    const std::string name = object.name + "_CUBEMAP";
+    std::string why = missingFacesText("cube map", e.dataFolder, name, cubeMapFaceSuffixes);
+    if (why.empty()) why = "no cube map could be made of it";
+    reportFileProblem(e.dataFolder + name, why + "; a texgfx target 999 renders into it, or into the scene's cube map");
+}
+
 // A dynamic reflection: the scene without the object, from its origin, into the six faces
 // of its cube map (or the engine's).
 void renderCube(Engine &e, cTexgfx &t, const Surface &s) {
     cObject &object = *s.object;
     const int index = object.cubeMap != 0 ? object.cubeMap : e.cubeMapTexture;
+    if (index == 0) return tellMissingCubeMap(e, t, object);
     if (!e.envMapping || !fitTarget(e, index, true)) return;
     const TextureEntry &target = e.textures[index];
     const int side = target.width;

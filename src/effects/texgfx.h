@@ -51,6 +51,7 @@ struct cTexgfx {
     int32_t fieldOfView = -1;      // planar: degrees; -1 keeps the engine's fov
     int32_t renderPeriod = 10;     // milliseconds between renders
     int32_t nextRender;            // engine tick at or after which the next render comes
+    bool missingCubeMapTold = false;  // the faces of a cube map to render into were said missing
 };
 
 // "new cTexgfx": an instance on object (low 8 bits) in the first empty slot; its index or -1.

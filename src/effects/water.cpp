@@ -3,6 +3,8 @@
 #include "effects/water.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/command_tables.h"
@@ -108,15 +110,34 @@ void setSpeed(cWater &water, const float *a) {
     water.nextDrop = tickAfter(now, water.dropPeriod);
 }
 
+// Clamps the stiffness into the stable range of the bound grid, with a message: outside it
+// the ripples grow without end until the heights overflow.
+void limitStiffness(cWater &water) {
+    if (!water.setUp) return;
+    const float most = stableStiffness(water.gridSide), given = water.stiffness;
+    if (given >= 0 && given <= most) return;
+    water.stiffness = given > most ? most : 0.0f;  // NaN as 0
+    char text[200];
+    std::snprintf(text, sizeof text, "stiffness %g is outside the stable range 0 to %g of its %d x %d grid; %g is used",
+                  double(given), double(most), water.gridSide, water.gridSide, double(water.stiffness));
+    reportSurfaceProblem(*water.engine, "water", water.object, text);
+}
+
 void setWave(cWater &water, const float *a) {
     water.dropMode = truncateToInt16(a[0]);
     water.dropHeight = a[1];
     water.stiffness = a[2];
+    limitStiffness(water);
+}
+
+// After heights overflowed (a huge drop height): the surface starts again flat and still.
+void flatten(cWater &water, MeshGroup &grid) {
+    flattenAfterOverflow(*water.engine, "water", water.object, grid, water.vertexCount, water.overflowed);
+    std::fill(water.velocity.begin(), water.velocity.end(), 0.0f);
 }
 
 void sortFaces(cWater &water, const float *) {
-    if (!water.setUp) return;
-    if (MeshGroup *grid = meshGroupAt(*water.engine, water.object, water.group)) sortGridFaces(*grid, water.gridSide);
+    if (water.setUp) sortSurfaceFaces(*water.engine, water.object, water.group, water.gridSide, water.upsideDown);
 }
 
 constexpr InstanceCommand<cWater> waterCommands[] = {
@@ -144,12 +165,19 @@ int createWater(Engine &engine, int32_t object) {
 }
 
 void setUpWater(cWater &water, int32_t object, int32_t group) {
-    if (!bindSurface(water, *water.engine, object, group)) return;
+    if (!bindSurface(water, *water.engine, object, group, "water")) return;
     if (water.stepPeriod < 1) water.stepPeriod = 10;
     if (water.dropPeriod < 1) water.dropPeriod = 10;
     water.velocity.assign(water.vertexCount, 0.0f);
     water.force.assign(water.vertexCount, 0.0f);
+    limitStiffness(water);
 }
+
+// A ripple whose springs pull with lambda per unit of height changes per step by v' = v -
+// stiffness lambda h, h' = h + v' - h / n, and dies down while stiffness lambda < 4 - 2 / n.
+// Counted from both ends, the springs' largest lambda stays below 2 (4 + 8 / sqrt 2): heights
+// alternating along one axis and equal along the other.
+float stableStiffness(int32_t n) { return (2.0f - 1.0f / float(n)) / (4.0f + 4.0f * std::sqrt(2.0f)); }
 
 void updateWaters(Engine &engine) {
     auto &waters = engine.table.waters;
@@ -166,12 +194,12 @@ void updateWater(Engine &engine, cWater &water) {
         drop(water, *grid);
         water.nextDrop = tickAfter(engine.now, water.dropPeriod);
     }
-    stepWaterSprings(water, *grid);
-    computeGridNormals(*grid, water.gridSide);
+    if (!stepWaterSprings(water, *grid)) flatten(water, *grid);
+    computeGridNormals(*grid, water.gridSide, water.upsideDown);
     refreshGroupVertexBuffers(*grid);
 }
 
-void stepWaterSprings(cWater &water, MeshGroup &grid) {
+bool stepWaterSprings(cWater &water, MeshGroup &grid) {
     Vec3 *positions = grid.positions.data();
     gatherForces(water, positions);
     // Vertices past the n x n grid have no force (their entries stay 0) but still settle.
@@ -179,11 +207,14 @@ void stepWaterSprings(cWater &water, MeshGroup &grid) {
     const float stiffness = water.stiffness;
     float *velocity = water.velocity.data();
     const float *force = water.force.data();
+    bool overflowed = false;
     for (int32_t k = 0; k < water.vertexCount; ++k) {
         velocity[k] += force[k] * stiffness;
         const float h = positions[k].y;
         positions[k].y = h + velocity[k] - h / side;
+        overflowed |= isOverflowed(positions[k].y);
     }
+    return !overflowed;
 }
 
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result) {

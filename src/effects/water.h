@@ -29,7 +29,9 @@ struct cWater {
     int32_t nextDrop = 0;         // `now` after which the next drop falls
     int32_t nextStep = 0;         // `now` from which the next step may run
     bool setUp = false;           // bound to a grid group of at least 2 x 2 vertices
-    float stiffness = 0.02f;      // accumulated force to velocity change
+    bool upsideDown = false;      // the grid's rows run toward +z: normals and cells turned over
+    bool overflowed = false;      // its heights once overflowed and were reset (reported once)
+    float stiffness = 0.02f;      // accumulated force to velocity change; within stableStiffness
     std::vector<float> velocity;  // per vertex of the group, vertical
     std::vector<float> force;     // per vertex of the group, rebuilt every step
 };
@@ -38,17 +40,22 @@ struct cWater {
 // slot, or -1 when all 199 are taken.
 int createWater(Engine &engine, int32_t object);
 // Binds the water to a group of an object. Nothing changes when it is bound to that group
-// already and the group is unchanged. A group that is missing or holds fewer than four
-// vertices leaves the water unbound: it is not stepped until bound again.
+// already and the group is unchanged. A group that is missing, holds fewer than four vertices
+// or was cut at the most vertices a group holds leaves the water unbound: it is not stepped
+// until bound again. A stiffness outside the stable range of the new grid is clamped.
 void setUpWater(cWater &water, int32_t object, int32_t group);
+
+// The largest stiffness for which the spring step on an n x n grid lets every ripple die down.
+float stableStiffness(int32_t n);
 
 // The frame loop's update: every water surface below the class count.
 void updateWaters(Engine &engine);
 // When the step timer is due: a drop when the drop timer is due too, the spring step, grid
 // normals, and the group's position and normal buffers.
 void updateWater(Engine &engine, cWater &water);
-// The spring step alone: forces from the eight neighbours, velocities, heights.
-void stepWaterSprings(cWater &water, MeshGroup &grid);
+// The spring step alone: forces from the eight neighbours, velocities, heights. False when a
+// height came out infinite or NaN.
+bool stepWaterSprings(cWater &water, MeshGroup &grid);
 
 // The water commands; args[0] is the water's index. False when the name holds no keyword.
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result);

@@ -37,6 +37,8 @@ struct Thread;     // a detached worker thread
 bool init(bool batch);
 void shutdown();
 bool batchMode();
+// Why the last of init, createWindow, createContext or makeCurrent failed, as the layer says it.
+const char *lastError();
 
 // A window with a double-buffered GL context: 24 colour bits, 8 alpha, at least 16 depth,
 // 8 stencil and, when samples > 0, that many samples per pixel. When the multisampled

@@ -179,6 +179,8 @@ void shutdown() {
 
 bool batchMode() { return batch; }
 
+const char *lastError() { return SDL_GetError(); }
+
 Window *createWindow(const WindowRequest &request) {
     SDL_Window *sdl = openWindow(request, request.samples, 8);
     if (!sdl && request.samples > 0) sdl = openWindow(request, 0, 8);

@@ -2,6 +2,7 @@
 #include "resources/frame_recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "resources/png_writer.h"
@@ -25,33 +27,40 @@ constexpr size_t queueLimit = 3;
 
 std::string errorText(const std::string &what, int error) { return what + ": " + std::strerror(error); }
 
-// Writer thread: one frame into its file, replacing a file of that name inside the folder
-// only (a link there is not followed). A frame that fails leaves no file behind.
+// Writer thread: one frame into its file. The frame is written under a new name in the folder
+// and renamed over the frame's name, so no existing file is ever written through (a hard link
+// to a file elsewhere keeps that file's content), and only a regular file or a missing name
+// is replaced: the name is looked at without opening it, which a FIFO would block. A frame
+// that fails leaves no file behind.
 bool writeFrame(FrameRecording &r, int32_t number, const Image &image, std::string &failure) {
     char name[32];
     std::snprintf(name, sizeof name, "frame%06d.png", number);
     const std::string path = (std::filesystem::path(r.folderName) / name).string();
-    const int fd = openat(r.folder, name, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat old {};
+    const char *refusal = fstatat(r.folder, name, &old, AT_SYMLINK_NOFOLLOW) == 0 ? replaceRefusal(old.st_mode) : nullptr;
+    if (refusal) {
+        failure = "cannot write " + path + ": " + refusal;
+        return false;
+    }
+    std::string temporary;
+    const int fd = createFileBeside(r.folder, name, 0644, temporary);
     if (fd < 0) {
         failure = errorText("cannot write " + path, errno);
         return false;
     }
     FILE *file = fdopen(fd, "wb");
-    if (!file) {
-        failure = errorText("cannot write " + path, errno);
-        close(fd);
-        unlinkat(r.folder, name, 0);
-        return false;
-    }
     errno = 0;
-    bool written = writePng(file, image, compressionLevel, PngRows::unfiltered);
-    const int writeError = errno;
-    written = std::fclose(file) == 0 && written;
-    if (!written) {
-        failure = errorText("cannot write " + path, writeError != 0 ? writeError : errno);
-        unlinkat(r.folder, name, 0);
+    bool written = file && writePng(file, image, compressionLevel, PngRows::unfiltered);
+    int error = errno;
+    if ((file ? std::fclose(file) : close(fd)) != 0 && written) {
+        written = false;
+        error = errno;
     }
-    return written;
+    if (written && renameat(r.folder, temporary.c_str(), r.folder, name) == 0) return true;
+    if (written) error = errno;
+    failure = errorText("cannot write " + path, error != 0 ? error : EIO);
+    unlinkat(r.folder, temporary.c_str(), 0);
+    return false;
 }
 
 // Writer thread: writes the queued frames in order until the recording closes; after a

@@ -7,6 +7,7 @@
 
 #include "core/data_file.h"
 #include "core/engine.h"
+#include "platform/platform.h"
 #include "resources/image_decode.h"
 #include "resources/texture.h"
 
@@ -14,11 +15,12 @@ namespace tessary {
 
 namespace {
 
-// The png file of NAME, else its jpg file; empty when neither is a regular file.
+// The png file of NAME, else its jpg file; empty when neither exists.
 std::string imagePath(const Engine &engine, const std::string &name) {
     for (const char *extension : {"png", "jpg"}) {
         const std::string path = dataFilePath(engine, name, extension);
-        if (isDataFile(path)) return path;
+        // Any entry: one that is no regular file is refused when opened, and says why.
+        if (dataFileExists(path)) return path;
     }
     return {};
 }
@@ -43,30 +45,45 @@ bool isPlainDataName(const std::string &name) {
     return name.find_first_of("/\\") == std::string::npos && name.find("..") == std::string::npos;
 }
 
-bool readImage(const Engine &engine, const std::string &name, Image &image) {
+std::string missingFacesText(const char *what, const std::string &dataFolder, const std::string &name,
+                             const char *const (&suffixes)[6]) {
+    std::string missing;
+    for (const char *suffix : suffixes) {
+        const std::string face = name + suffix;
+        if (dataFileExists(platform::resolvePath(dataFolder, face + ".png")) ||
+            dataFileExists(platform::resolvePath(dataFolder, face + ".jpg")))
+            continue;
+        missing += (missing.empty() ? "" : ", ") + face;
+    }
+    if (missing.empty()) return missing;
+    return std::string(what) + " faces missing: " + missing + " (each a .png or .jpg in " + dataFolder + ")";
+}
+
+bool readImage(const Engine &engine, const std::string &name, Image &image, ImageRefusal *refusal) {
     image = Image{};
     if (!isPlainDataName(name)) return false;
     const std::string path = imagePath(engine, name);
     if (path.empty()) return false;
-    FILE *file = openDataFile(path, imageFileLimit);
-    if (!file) return false;
-    const bool decoded = decodeImage(file, std::min(maxImageSide, engine.maxTextureSize), image);
-    std::fclose(file);
-    if (decoded) fitImage(image, engine.textureSizeCap);
+    std::string why;
+    FILE *file = openDataFile(path, imageFileLimit, &why);
+    const bool decoded =
+        file && decodeFittedImage(file, std::min(maxImageSide, engine.maxTextureSize), engine.textureSizeCap, image, &why);
+    if (file) std::fclose(file);
+    // A file gone since it was found is missing, not refused.
+    if (!decoded && refusal && !why.empty()) *refusal = ImageRefusal{path, why};
     return decoded;
 }
 
-void fitImage(Image &image, int cap) {
-    int width = floorTextureSize(image.width), height = floorTextureSize(image.height);
-    const bool withinCap = cap <= 0 || (image.width <= cap && image.height <= cap);
-    if (width == image.width && height == image.height && withinCap) return;
+bool fitSize(int &width, int &height, int cap) {
+    int fittedWidth = floorTextureSize(width), fittedHeight = floorTextureSize(height);
     if (cap > 0) {
-        width = std::min(width, cap);
-        height = std::min(height, cap);
+        fittedWidth = std::min(fittedWidth, cap);
+        fittedHeight = std::min(fittedHeight, cap);
     }
-    Image fitted;
-    rescaleImage(image, width, height, fitted);
-    image = std::move(fitted);
+    if (fittedWidth == width && fittedHeight == height) return false;
+    width = fittedWidth;
+    height = fittedHeight;
+    return true;
 }
 
 void mirrorRows(Image &image) {

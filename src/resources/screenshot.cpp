@@ -2,13 +2,16 @@
 #include "resources/screenshot.h"
 
 #include <fcntl.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <unordered_set>
 
 #include "core/data_file.h"
 #include "core/engine.h"
@@ -20,14 +23,29 @@ namespace tessary {
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int bestCompression = 9;
 
-// Creates the first "screen<n>.png" of the data folder that does not exist. O_EXCL never
-// opens an existing name and never follows a link, dangling or not, so a shot cannot be
-// written outside the folder or over another file. Null (reported) when none can be made.
+// The numbers taken by the folder's screenshot names, in one pass over the folder.
+std::unordered_set<int> takenScreenshotNumbers(const std::string &folder) {
+    std::unordered_set<int> taken;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        if (const int n = screenshotNumber(entry->path().filename().string())) taken.insert(n);
+    return taken;
+}
+
+// Creates the first "screen<n>.png" of the data folder whose number no name of the folder
+// takes in any letter case. O_EXCL never opens an existing name and never follows a link,
+// dangling or not, so a shot cannot be written outside the folder or over another file; a
+// name made since the folder was read moves the shot on to the next free number. Null
+// (reported) when none can be made.
 FILE *createScreenshotFile(const Engine &engine, std::string &path) {
+    const std::unordered_set<int> taken = takenScreenshotNumbers(engine.dataFolder);
     for (int n = 1; n < INT_MAX; ++n) {
-        path = dataFilePath(engine, "screen" + std::to_string(n), "png");
+        if (taken.count(n)) continue;
+        path = engine.dataFolder + "screen" + std::to_string(n) + ".png";
         const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
         if (fd >= 0) {
             FILE *file = fdopen(fd, "wb");
@@ -43,6 +61,20 @@ FILE *createScreenshotFile(const Engine &engine, std::string &path) {
 }
 
 }  // namespace
+
+int screenshotNumber(const std::string &fileName) {
+    // "screen", the number as "%d" writes it, ".png": at least 11 characters.
+    const size_t digits = fileName.size() - 10;
+    if (fileName.size() < 11 || digits > 9 || strncasecmp(fileName.c_str(), "screen", 6) != 0 ||
+        strcasecmp(fileName.c_str() + 6 + digits, ".png") != 0 || fileName[6] == '0')
+        return 0;
+    int n = 0;
+    for (size_t i = 6; i < 6 + digits; ++i) {
+        if (fileName[i] < '0' || fileName[i] > '9') return 0;
+        n = 10 * n + (fileName[i] - '0');
+    }
+    return n;
+}
 
 size_t screenshotRowSize(int width) { return (3 * static_cast<size_t>(width) + 3) & ~size_t{3}; }
 

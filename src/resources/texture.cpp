@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/data_file.h"
 #include "core/engine.h"
 #include "core/gl_extensions.h"
 #include "platform/platform.h"
@@ -17,6 +18,8 @@
 namespace tessary {
 
 namespace {
+
+constexpr const char *engineTitle = "Tessary Engine 2.02";
 
 // What an upload sets on its target, by filter mode.
 struct FilterMode {
@@ -45,12 +48,14 @@ struct CubeFace {
 };
 
 constexpr CubeFace cubeFaces[6] = {
-    {"_right", GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},  {"_left", GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
-    {"_top", GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},   {"_bottom", GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
-    {"_back", GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},   {"_front", GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[0], GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[1], GL_TEXTURE_CUBE_MAP_NEGATIVE_X_ARB, true},
+    {cubeMapFaceSuffixes[2], GL_TEXTURE_CUBE_MAP_POSITIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[3], GL_TEXTURE_CUBE_MAP_NEGATIVE_Y_ARB, false},
+    {cubeMapFaceSuffixes[4], GL_TEXTURE_CUBE_MAP_POSITIVE_Z_ARB, true},
+    {cubeMapFaceSuffixes[5], GL_TEXTURE_CUBE_MAP_NEGATIVE_Z_ARB, true},
 };
 
-constexpr const char *skyboxSuffixes[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
 
 void makeCurrent(const Engine &engine) { platform::makeCurrent(engine.window, engine.glContext); }
 
@@ -131,6 +136,23 @@ void uploadMipmaps(const uint8_t *pixels, int channels, GLenum format, int width
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
+// readImage, saying why a file was refused: as an error of the script statement that reads
+// it, or else once per file, a line on standard error and, where dialogs wait for the user,
+// a message box.
+bool readTextureImage(Engine &engine, const std::string &name, Image &image) {
+    ImageRefusal refusal;
+    if (readImage(engine, name, image, &refusal)) return true;
+    if (refusal.path.empty()) return false;
+    const std::string what = refusal.reason + ", not loaded";
+    if (gatheringFileProblems()) {
+        reportFileProblem(refusal.path, what);
+    } else if (engine.refusedImages.insert(refusal.path).second) {
+        reportFileProblem(refusal.path, what);
+        if (platform::dialogsWait()) platform::messageBox(engineTitle, (refusal.path + ": " + what).c_str());
+    }
+    return false;
+}
+
 }  // namespace
 
 void uploadTexture(Engine &engine, const uint8_t *pixels, int channels, GLenum format, int width, int height,
@@ -170,7 +192,7 @@ int16_t loadTexture(Engine &engine, const std::string &name, GLint wrap) {
     // A name the entry cannot hold could never be found again by name.
     if (index < 0 || name.size() >= sizeof engine.textures[index].name) return 0;
     Image image;
-    if (!readImage(engine, name, image)) return 0;
+    if (!readTextureImage(engine, name, image)) return 0;
     TextureEntry &entry = engine.textures[index];
     entry.glName = generate2D(wrap);
     uploadTexture(engine, image.pixels.data(), image.channels, formatFor(image.channels), image.width,
@@ -236,7 +258,7 @@ int loadCubeMap(Engine &engine, const std::string &name, bool makeGlobal) {
     glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, glName);
     Image image;
     for (const CubeFace &face : cubeFaces) {
-        if (!readImage(engine, name + face.suffix, image)) {
+        if (!readTextureImage(engine, name + face.suffix, image)) {
             // The half-built cube map is never recorded: delete it rather than leak it.
             glDeleteTextures(1, &glName);
             setTextureFilter(engine, savedMode);
@@ -270,7 +292,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
         if (!engine.textures[i].loaded && !engine.textures[i + 1].loaded) index = i;
     if (index < 0 || name.size() >= sizeof engine.textures[index].name) return 0;
     Image image;
-    if (!readImage(engine, name, image)) return 0;
+    if (!readTextureImage(engine, name, image)) return 0;
     const GLenum format = formatFor(image.channels);
     glPixelTransferf(GL_RED_SCALE, 0.5f);
     glPixelTransferf(GL_GREEN_SCALE, 0.5f);
@@ -292,7 +314,7 @@ int loadBumpPair(Engine &engine, const std::string &name) {
 
 int loadSkyboxFaces(Engine &engine, const std::string &name, int16_t *faces) {
     int16_t loaded[6];
-    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxSuffixes[k], GL_CLAMP_TO_EDGE);
+    for (int k = 0; k < 6; ++k) loaded[k] = loadTexture(engine, name + skyboxFaceSuffixes[k], GL_CLAMP_TO_EDGE);
     if (faces) std::copy_n(loaded, 6, faces);
     return loaded[0];
 }

@@ -20,7 +20,9 @@ void uploadTexture(Engine &engine, const uint8_t *pixels, int channels, GLenum f
 // The first loaded entry whose name equals NAME exactly, or -1.
 int findTexture(const Engine &engine, const std::string &name);
 // Loads the image NAME (png, else jpg) into the first free entry, or finds it loaded;
-// the index, 0 on failure.
+// the index, 0 on failure. An image file that is refused (damaged, too large, neither
+// format) is reported once per file, on standard error and, where dialogs wait for the
+// user, in a message box; so are the files of cube maps and bump pairs.
 int16_t loadTexture(Engine &engine, const std::string &name, GLint wrap);
 // An RGB texture from width x height pixels, named "BUF<index>"; its index, 0 when the table is full.
 int createBufferTexture(Engine &engine, const uint8_t *pixels, int width, int height, GLint wrap);

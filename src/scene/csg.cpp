@@ -1,6 +1,10 @@
-// Stencil CSG: operand marks, the inside passes, the combination and the commands.
+// Stencil CSG: operand marks, the surfaces of each combination found by depth and stencil,
+// drawn as their objects, and the commands.
 // Main thread, GL context current for drawing.
 #include "scene/csg.h"
+
+#include <array>
+#include <vector>
 
 #include "core/command_tables.h"
 #include "core/engine.h"
@@ -13,81 +17,131 @@ namespace tessary {
 
 namespace {
 
-// Draws the faces of X that `face` selects (as X's front face, back faces culled) where
-// the parity of Y's surfaces in front of them passes `test`: odd for GL_NOTEQUAL (inside
-// Y), even for GL_EQUAL (outside Y). Counting leaves the stencil at 0 again for closed
-// convex operands, since every pixel drawn counts one down.
-void insidePass(Engine &e, cObject &x, cObject &y, GLenum face, GLenum test) {
-    glDepthFunc(GL_LESS);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    // The depth of X's selected faces.
-    x.depthWrite = true;
-    x.frontFace = static_cast<int32_t>(face);
-    drawObject(e, x, 0);
-    // Y's front faces in front of that depth count up, its back faces down.
-    glEnable(GL_STENCIL_TEST);
-    glStencilFunc(GL_ALWAYS, 0, 0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-    y.frontFace = GL_CCW;
-    y.depthWrite = false;
-    drawObject(e, y, 0);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
-    y.frontFace = GL_CW;
-    drawObject(e, y, 0);
-    // X's colour where the parity passes.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(test, 0, 1);
-    glDisable(GL_DEPTH_TEST);
-    x.depthWrite = true;
-    y.depthWrite = true;
-    x.frontFace = static_cast<int32_t>(face);
-    drawObject(e, x, 0);
-    glDisable(GL_STENCIL_TEST);
+// Stencil bits while the combinations are worked out. Bit 0 holds the parity of one
+// operand's surfaces in front of a depth laid by the other; bits 1..7 mark which operand
+// surface shows at a pixel, a mark for each surface of each combination of the frame, so
+// that the depth of every surface found so far can be laid again.
+constexpr GLuint parityBit = 0x01, markBits = 0xFE;
+constexpr size_t maxCombinations = 63;  // two marks each: 2, 4, .. 252
+
+// One surface of a combination: the faces of `shown` that `face` selects (GL_CCW its front
+// faces, GL_CW its back faces) where they lie inside `other`, or outside it.
+struct Surface {
+    cObject *shown;
+    GLenum face;
+    cObject *other;
+    bool inside;
+    GLuint mark;  // its stencil value, within markBits
+};
+
+// Intersection: B's front faces inside A, and A's front faces inside B. Carving: A's back
+// faces inside B (the walls of the hole), and B's front faces outside A.
+std::array<Surface, 2> surfacesOf(const cCSG &csg, cObject &a, cObject &b, GLuint firstMark) {
+    if (csg.intersect) return {{{&b, GL_CCW, &a, true, firstMark}, {&a, GL_CCW, &b, true, firstMark + 2}}};
+    return {{{&a, GL_CW, &b, true, firstMark}, {&b, GL_CCW, &a, false, firstMark + 2}}};
 }
 
-// The fields of an operand that the combination changes while it draws.
+// The faces of the object that `face` selects, the others culled.
+void drawSelectedFaces(Engine &e, cObject &object, GLenum face) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(face);
+    drawObjectShape(e, object);
+}
+
+// Marks the pixels where the surface shows in front of every surface found so far (whose
+// depth the buffer holds): its nearest selected faces are laid into the depth buffer,
+// the other operand's faces in front of them flip the parity bit, and where the parity
+// says inside (odd) or outside (even) the mark is written. Leaves the parity bits clear
+// and the surface's depth laid also where it does not show.
+void markSurface(Engine &e, const Surface &s) {
+    glDisable(GL_STENCIL_TEST);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    drawSelectedFaces(e, *s.shown, s.face);
+    glEnable(GL_STENCIL_TEST);
+    glDepthMask(GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 0, 0);
+    glStencilMask(parityBit);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_INVERT);
+    glDisable(GL_CULL_FACE);
+    // The other operand's faces in the plane of the shown face count as in front of it, at
+    // every pixel alike: whether the material just behind the shown face lies inside the
+    // other operand then decides (operands standing on one floor share its plane).
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(0, -4);
+    drawObjectShape(e, *s.other);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    // The mark is even: its parity bit is 0, which the test compares with.
+    glStencilFunc(s.inside ? GL_NOTEQUAL : GL_EQUAL, s.mark, parityBit);
+    glStencilMask(markBits);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glDepthFunc(GL_EQUAL);
+    drawSelectedFaces(e, *s.shown, s.face);
+    glStencilMask(parityBit);
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+// Calls draw for each found surface, with the stencil test passing where its mark stands.
+template <typename Draw>
+void drawWhereMarked(const std::vector<Surface> &found, Draw draw) {
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    for (const Surface &s : found) {
+        glStencilFunc(GL_EQUAL, s.mark, markBits);
+        draw(s);
+    }
+}
+
+// The depth buffer from scratch: the depth of every found surface where its mark stands,
+// so that no depth laid by a surface where it does not show is left.
+void layFoundSurfaces(Engine &e, const std::vector<Surface> &found) {
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDepthFunc(GL_LESS);
+    drawWhereMarked(found, [&e](const Surface &s) { drawSelectedFaces(e, *s.shown, s.face); });
+}
+
+// Each found surface drawn as its object, where its mark stands, on its own depth.
+void drawFoundSurfaces(Engine &e, const std::vector<Surface> &found) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_TEXTURE_2D);
+    glDepthFunc(GL_LEQUAL);
+    drawWhereMarked(found, [&e](const Surface &s) {
+        s.shown->frontFace = static_cast<int32_t>(s.face);
+        drawObject(e, *s.shown, 0);
+    });
+}
+
+// The fields of an operand that the combinations change while they draw.
 struct OperandState {
+    cObject *object;
     int32_t frontFace;
-    bool cullTest, depthWrite;
-    explicit OperandState(const cObject &o) : frontFace(o.frontFace), cullTest(o.cullTest), depthWrite(o.depthWrite) {}
-    void restore(cObject &o) const {
-        o.frontFace = frontFace;
-        o.cullTest = cullTest;
-        o.depthWrite = depthWrite;
+    bool cullTest, depthWrite, active;
+    explicit OperandState(cObject &o)
+        : object(&o), frontFace(o.frontFace), cullTest(o.cullTest), depthWrite(o.depthWrite), active(o.active) {}
+    void restore() const {
+        object->frontFace = frontFace;
+        object->cullTest = cullTest;
+        object->depthWrite = depthWrite;
+        object->active = active;
     }
 };
 
-// Intersection: B's front faces inside A, then A's front faces inside B. Carving: A's back
-// faces inside B (the walls of the hole), then B's front faces outside A. Between the two
-// passes the depth buffer is reset to the second pass's object.
-void drawCsg(Engine &e, const cCSG &csg, cObject &a, cObject &b) {
-    glFrontFace(GL_CCW);
-    glEnable(GL_CULL_FACE);
-    glPolygonMode(GL_BACK, GL_FILL);
-    glCullFace(GL_BACK);
-    const OperandState savedA(a), savedB(b);
-    a.cullTest = b.cullTest = false;
+// The combinations need every triangle of an operand, from both sides: lists culled for
+// the eye are made whole again in its next draw. B shows only through its combination.
+void takeOperands(cObject &a, cObject &b, std::vector<OperandState> &saved) {
+    saved.emplace_back(a);
+    saved.emplace_back(b);
+    for (cObject *o : {&a, &b}) {
+        o->cullTest = false;
+        o->depthWrite = true;
+        for (const MeshGroup &group : o->groups)
+            for (const FaceSet &set : group.faceSets)
+                if (set.drawCount != set.triangleCount) o->update = true;
+    }
     b.active = true;
-
-    cObject &first = csg.intersect ? b : a, &second = csg.intersect ? a : b;
-    insidePass(e, first, second, csg.intersect ? GL_CCW : GL_CW, GL_NOTEQUAL);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
-    drawObject(e, second, 0);
-    glDepthFunc(GL_LESS);
-    insidePass(e, second, first, GL_CCW, csg.intersect ? GL_NOTEQUAL : GL_EQUAL);
-
-    savedA.restore(a);
-    savedB.restore(b);
-    b.active = false;
-    glDepthFunc(GL_LEQUAL);
-    glEnable(GL_DEPTH_TEST);
-    glFrontFace(GL_CW);
-    glEnable(GL_CULL_FACE);
-    glPolygonMode(GL_FRONT, GL_FILL);
-    glCullFace(GL_BACK);
 }
 
 // ---- Commands ----
@@ -143,18 +197,49 @@ int deleteCsg(Engine &e, int slot) {
 
 void drawCsgs(Engine &e) {
     if (!e.stencilBuffer) return;
+    // The active combinations whose operands exist (an empty operand slot skips one).
+    struct Combination {
+        const cCSG *csg;
+        cObject *a, *b;
+    };
+    std::vector<Combination> combinations;
     const auto &csgs = e.table.csgs;
-    for (int i = 0; i < csgs.count; ++i) {
+    for (int i = 0; i < csgs.count && combinations.size() < maxCombinations; ++i) {
         const cCSG *csg = csgs.at(i);
         if (!csg || !csg->active) continue;
-        // An empty operand slot skips the combination.
         cObject *a = e.table.objects.at(csg->objectA), *b = e.table.objects.at(csg->objectB);
-        if (!a || !b) continue;
-        // The shadows' counts, and a concave operand's odd counts, would flip the parity
-        // tests: each combination counts from 0.
-        glClear(GL_STENCIL_BUFFER_BIT);
-        drawCsg(e, *csg, *a, *b);
+        if (a && b) combinations.push_back({csg, a, b});
     }
+    if (combinations.empty()) return;
+
+    std::vector<OperandState> saved;
+    std::vector<Surface> found;
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT | GL_ENABLE_BIT |
+                 GL_POLYGON_BIT | GL_SCISSOR_BIT | GL_LIGHTING_BIT);
+    // Clears stay inside this view: in stereo the other eye keeps its half.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_LIGHTING);
+    glStencilMask(~0u);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    for (const Combination &c : combinations) {
+        takeOperands(*c.a, *c.b, saved);
+        for (const Surface &s : surfacesOf(*c.csg, *c.a, *c.b, GLuint(2 * found.size() + 2))) {
+            markSurface(e, s);
+            found.push_back(s);
+            layFoundSurfaces(e, found);
+        }
+    }
+    drawFoundSurfaces(e, found);
+    // The shadows count from 0.
+    glStencilMask(~0u);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glPopAttrib();
+    for (auto state = saved.rbegin(); state != saved.rend(); ++state) state->restore();
 }
 
 bool handleCsgCommand(Engine &e, const char *name, const float args[5], int32_t &result) {

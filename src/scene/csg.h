@@ -29,10 +29,11 @@ bool activateCsg(cCSG &csg);
 // Unmarks the operands that exist and frees slot i. Returns 1 (0 outside the range).
 int deleteCsg(Engine &engine, int slot);
 
-// Every active CSG whose operands exist, in slot order, each on a cleared stencil buffer
-// (the shadows have left their counts in it). Expects the opaque objects and
-// shadows drawn; leaves depth test and culling on, colour writes on, depth function
-// GL_LEQUAL and front faces clockwise. Draws nothing without a stencil buffer.
+// Every active CSG whose operands exist, the first 63 in slot order, drawn into the depth
+// buffer as the opaque objects are, so that objects drawn after them hide them or are hidden,
+// and shadows fall on them. Expects the cleared depth buffer of the view (nothing drawn into
+// it yet) and the client arrays enabled. Leaves the stencil buffer clear and GL state as it
+// found it.
 void drawCsgs(Engine &engine);
 
 // The CSG commands: args[0] is the slot, args[1..4] a1..a4. An empty slot accepts any name

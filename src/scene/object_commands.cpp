@@ -188,9 +188,11 @@ constexpr ObjectCommand objectCommands[] = {
     {"position", 3, place},
     {"rotation", 3, rotate},
     {"scale", 1, [](Engine &, cObject &o, const float *a) { scaleMesh(o, a[0], a[0], a[0]); }},
+    // A changed draw-time scale is a change of the object: its shadows are recorded again.
     {"matrix", 4, [](Engine &, cObject &o, const float *a) {
          o.useScale = a[0] != 0;
          o.scale = {a[1], a[2], a[3]};
+         o.update = true;
      }},
     {"fixed", 1, [](Engine &, cObject &o, const float *a) { o.fixedMode = static_cast<int16_t>(toInt(a[0])); }},
     {"lmreset", 0, [](Engine &, cObject &o, const float *) {

@@ -404,15 +404,27 @@ void disablePrograms(EnabledPrograms enabled) {
 
 }  // namespace
 
-bool drawObject(Engine &e, cObject &object, int pass) {
+namespace {
+
+// Pushes the object's placement and draw-time scale, after re-running its visibility test
+// when it changed and the pass may do so. False, with the matrix popped again, when the
+// object is inactive or unseen.
+bool beginObjectDraw(Engine &e, cObject &object, bool mayUpdateVisibility) {
     if (!object.active) return false;
     pushTransform(object);
-    if (pass == 0 && object.update) updateVisibility(e, object);
+    if (mayUpdateVisibility && object.update) updateVisibility(e, object);
     if (object.useScale) glScalef(object.scale.x, object.scale.y, object.scale.z);
     if (!object.visible) {
         glPopMatrix();
         return false;
     }
+    return true;
+}
+
+}  // namespace
+
+bool drawObject(Engine &e, cObject &object, int pass) {
+    if (!beginObjectDraw(e, object, pass == 0)) return false;
     if (object.unlit)
         glDisable(GL_LIGHTING);
     else if (e.table.lights.count != 0)
@@ -444,6 +456,18 @@ bool drawObject(Engine &e, cObject &object, int pass) {
     disablePrograms(programs);
     glDisable(GL_ALPHA_TEST);
     glDepthMask(GL_TRUE);
+    glPopMatrix();
+    return true;
+}
+
+bool drawObjectShape(Engine &e, cObject &object) {
+    if (!beginObjectDraw(e, object, true)) return false;
+    for (MeshGroup &group : object.groups) {
+        if (!group.visible) continue;
+        pointArrays(group);
+        for (const FaceSet &set : group.faceSets) drawElements(e, object, set);
+    }
+    ext.glBindBufferARB(GL_ARRAY_BUFFER_ARB, 0);
     glPopMatrix();
     return true;
 }

@@ -15,6 +15,10 @@ struct FaceSet;
 // blending off. Leaves 2D texturing on, blending and alpha test off, depth writes on and
 // unit 0 active with GL_MODULATE. False when the object is inactive or unseen.
 bool drawObject(Engine &engine, cObject &object, int pass);
+// Every drawn triangle of every face set once, with the object's placement and draw-time
+// scale and no state of its own: the shape that depth and stencil passes count. Re-runs the
+// visibility test when the object changed. False when the object is inactive or unseen.
+bool drawObjectShape(Engine &engine, cObject &object);
 // The textured draw of one face set, with the group's arrays already pointed at.
 void drawFaceSet(Engine &engine, cObject &object, MeshGroup &group, FaceSet &set);
 // The reduced, unlit draw of the glow effect with the texture of one role: 1 environment,

@@ -3,6 +3,7 @@
 #include "scene/shadow.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -145,61 +146,227 @@ ShadowObjects objectsOf(const cShadow &shadow) {
 
 // p moved away from the light by length times its distance.
 Vec3 extruded(const Vec3 &p, const Vec3 &light, float length) {
-    return {p.x + (p.x - light.x) * length, p.y + (p.y - light.y) * length, p.z + (p.z - light.z) * length};
+    return p + (p - light) * length;
 }
 
-// The silhouette quads of one face set as seen from L (placement coordinates): every edge
-// of a triangle facing L whose neighbour is missing or faces away, extruded away from L.
-void emitSilhouette(Engine &e, const MeshGroup &group, FaceSet &set, const Vec3 &light, float length) {
-    const int32_t triangles = set.triangleCount;
-    int32_t *neighbours = set.neighbours.data();
-    for (int32_t t = 0; t < triangles; ++t) {
-        const Vec3 &n = set.faceNormals[t];
-        // L is a direction here, not taken relative to the triangle.
-        neighbours[4 * t + 3] = n.x * light.x + n.y * light.y + n.z * light.z > 0;
-    }
+// A world point in the coordinates the placement object's mesh is drawn in: its placement
+// and, when it has one, its draw-time scale. A zero scale makes the point infinite, and
+// the flattened object casts nothing.
+Vec3 inMeshCoordinates(const cObject &placement, const Vec3 &point) {
+    const Vec3 p = worldToObject(placement, point);
+    if (!placement.useScale) return p;
+    return {p.x / placement.scale.x, p.y / placement.scale.y, p.z / placement.scale.z};
+}
+
+// +1, or -1 when the draw-time scale mirrors the mesh and so turns its windings.
+float windingSign(const cObject &placement) {
+    const Vec3 &s = placement.scale;
+    return placement.useScale && s.x * s.y * s.z < 0 ? -1.0f : 1.0f;
+}
+
+bool casts(const cShadow &shadow, const cLight *light) { return light && (light->on || shadow.allLights); }
+
+// Marks the triangles of the set that face L (mesh coordinates): L lies on the side their
+// winding makes their front, measured from the triangle itself.
+void markFacing(const MeshGroup &group, FaceSet &set, const Vec3 &light, float winding) {
     const uint16_t *index = set.allIndices.data();
-    for (int32_t t = 0; t < triangles; ++t) {
-        if (!neighbours[4 * t + 3]) continue;
+    for (int32_t t = 0; t < set.triangleCount; ++t) {
+        const Vec3 &a = group.positions[index[3 * t]];
+        const Vec3 normal = cross(group.positions[index[3 * t + 1]] - a, group.positions[index[3 * t + 2]] - a);
+        set.neighbours[4 * t + 3] = winding * dot(normal, light - a) > 0;
+    }
+}
+
+bool faces(const FaceSet &set, int32_t t) { return set.neighbours[4 * t + 3] != 0; }
+
+void emitVertex(const Vec3 &p) { glVertex3fv(&p.x); }
+
+// The sides of the volume, as quads: every edge of a facing triangle whose neighbour is
+// missing or faces away (a silhouette edge), extruded away from L; outward faces
+// counter-clockwise.
+void emitSides(Engine &e, const MeshGroup &group, const FaceSet &set, const Vec3 &light, float length) {
+    const uint16_t *index = set.allIndices.data();
+    for (int32_t t = 0; t < set.triangleCount; ++t) {
+        if (!faces(set, t)) continue;
         for (int corner = 0; corner < 3; ++corner) {
-            const int32_t across = neighbours[4 * t + corner];
-            if (across >= 0 && neighbours[4 * across + 3]) continue;
+            const int32_t across = set.neighbours[4 * t + corner];
+            if (across >= 0 && faces(set, across)) continue;
             const Vec3 &a = group.positions[index[3 * t + corner]];
             const Vec3 &b = group.positions[index[3 * t + (corner + 1) % 3]];
-            const Vec3 farA = extruded(a, light, length), farB = extruded(b, light, length);
-            glVertex3fv(&a.x);
-            glVertex3fv(&farA.x);
-            glVertex3fv(&farB.x);
-            glVertex3fv(&b.x);
+            emitVertex(a);
+            emitVertex(extruded(a, light, length));
+            emitVertex(extruded(b, light, length));
+            emitVertex(b);
             e.trianglesDrawn += 2;
         }
     }
 }
 
-// The stencil counting pass of one shadow.
-void drawShadowVolume(cShadow &shadow) {
+// The caps that close the volume, as triangles: every facing triangle where it is, and
+// moved away from L and turned about.
+void emitCaps(Engine &e, const MeshGroup &group, const FaceSet &set, const Vec3 &light, float length) {
+    const uint16_t *index = set.allIndices.data();
+    for (int32_t t = 0; t < set.triangleCount; ++t) {
+        if (!faces(set, t)) continue;
+        for (int corner = 0; corner < 3; ++corner) emitVertex(group.positions[index[3 * t + corner]]);
+        for (int corner = 2; corner >= 0; --corner) emitVertex(extruded(group.positions[index[3 * t + corner]], light, length));
+        e.trianglesDrawn += 2;
+    }
+}
+
+using EmitPart = void (*)(Engine &, const MeshGroup &, const FaceSet &, const Vec3 &, float);
+
+// Records one part of the volume from every light that casts into `list` (made when 0;
+// recording into the same name replaces the old part).
+void recordPart(cShadow &shadow, const ShadowObjects &objects, GLuint &list, GLenum primitive, EmitPart emit) {
+    Engine &e = *shadow.engine;
+    if (list == 0) list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glBegin(primitive);
+    const auto &lights = e.table.lights;
+    const float winding = windingSign(*objects.placement);
+    for (int i = 0; i < lights.count; ++i) {
+        if (!casts(shadow, lights.at(i))) continue;
+        const Vec3 l = inMeshCoordinates(*objects.placement, lights.at(i)->position);
+        for (MeshGroup &group : objects.mesh->groups)
+            for (FaceSet &set : group.faceSets) {
+                // A mesh loaded into the slot after the shadow was made gets its neighbours here.
+                if (!neighboursReady(set)) buildNeighbours(group);
+                markFacing(group, set, l, winding);
+                emit(e, group, set, l, float(shadow.length));
+            }
+    }
+    glEnd();
+    glEndList();
+}
+
+// ---- Counting method ----
+
+// The corners of the near clipping rectangle of the current view, in world coordinates, in
+// order around it.
+std::array<Vec3, 4> nearRectangle(const Engine &e) {
+    GLdouble modelview[16], projection[16];
+    GLint viewport[4];
+    for (int i = 0; i < 16; ++i) modelview[i] = e.modelview[i];
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const GLdouble x0 = viewport[0], y0 = viewport[1], x1 = x0 + viewport[2], y1 = y0 + viewport[3];
+    const GLdouble window[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+    std::array<Vec3, 4> corners;
+    for (int i = 0; i < 4; ++i) {
+        GLdouble x = 0, y = 0, z = 0;
+        gluUnProject(window[i][0], window[i][1], 0, modelview, projection, viewport, &x, &y, &z);
+        corners[i] = {float(x), float(y), float(z)};
+    }
+    return corners;
+}
+
+// A plane through the three points, oriented so that `inside` lies on its positive side;
+// false when the points or `inside` do not fix it.
+struct Plane {
+    Vec3 normal;
+    float offset = 0;
+    float at(const Vec3 &p) const { return dot(normal, p) + offset; }
+};
+
+bool orientedPlane(const Vec3 &a, const Vec3 &b, const Vec3 &c, const Vec3 &inside, Plane &plane) {
+    plane.normal = cross(b - a, c - a);
+    plane.offset = -dot(plane.normal, a);
+    const float side = plane.at(inside);
+    if (side == 0 || !std::isfinite(side)) return false;
+    if (side < 0) plane = {plane.normal * -1.0f, -plane.offset};
+    return true;
+}
+
+// Whether the mesh's box may meet the pyramid from the light to the near rectangle (all in
+// mesh coordinates): only then can the near plane cut the volume the light casts, since a
+// point of the rectangle lies in the volume when the mesh lies between it and the light.
+// True where the pyramid is degenerate.
+bool mayCutVolume(const std::array<Vec3, 4> &near, const Vec3 &light, const Vec3 &boxMin, const Vec3 &boxMax) {
+    const Vec3 middle = (near[0] + near[1] + near[2] + near[3]) * 0.25f;
+    Plane planes[5];
+    if (!orientedPlane(near[0], near[1], near[2], light, planes[0])) return true;
+    for (int i = 0; i < 4; ++i)
+        if (!orientedPlane(light, near[i], near[(i + 1) % 4], middle, planes[i + 1])) return true;
+    for (const Plane &plane : planes) {
+        bool allOutside = true;
+        for (int corner = 0; corner < 8 && allOutside; ++corner)
+            allOutside = plane.at({corner & 1 ? boxMax.x : boxMin.x, corner & 2 ? boxMax.y : boxMin.y,
+                                   corner & 4 ? boxMax.z : boxMin.z}) < 0;
+        if (allOutside) return false;
+    }
+    return true;
+}
+
+// Depth pass counts right only while the eye and the near plane stay outside every volume;
+// depth fail needs the caps too. Whether this shadow needs depth fail in the current view.
+bool needsDepthFail(const cShadow &shadow, const ShadowObjects &objects, const std::array<Vec3, 4> &near) {
+    if (shadow.singlePass) return false;
+    // The box holds whole-number coordinates cut toward zero: 1 more on each side holds the mesh.
+    Vec3 boxMin{1e30f, 1e30f, 1e30f}, boxMax{-1e30f, -1e30f, -1e30f};
+    for (const Vec3 &c : objects.mesh->localBox.corners) {
+        boxMin = {std::fmin(boxMin.x, c.x - 1), std::fmin(boxMin.y, c.y - 1), std::fmin(boxMin.z, c.z - 1)};
+        boxMax = {std::fmax(boxMax.x, c.x + 1), std::fmax(boxMax.y, c.y + 1), std::fmax(boxMax.z, c.z + 1)};
+    }
+    std::array<Vec3, 4> nearInMesh;
+    for (int i = 0; i < 4; ++i) nearInMesh[i] = inMeshCoordinates(*objects.placement, near[i]);
+    const auto &lights = shadow.engine->table.lights;
+    for (int i = 0; i < lights.count; ++i)
+        if (casts(shadow, lights.at(i)) &&
+            mayCutVolume(nearInMesh, inMeshCoordinates(*objects.placement, lights.at(i)->position), boxMin, boxMax))
+            return true;
+    return false;
+}
+
+// ---- Drawing ----
+
+// The stencil counting pass of one shadow. Depth pass: the volume's front faces in front of
+// the scene count up, its back faces down (with singlePass only the front faces count).
+// Depth fail, when the near plane may cut the volume: with the caps closing it, its back
+// faces behind the scene count up and its front faces behind it down, so a pixel keeps a
+// count where its surface lies inside the volume wherever the eye is. The far plane must
+// not cut the volume then: where the driver can, depths are clamped instead.
+void drawShadowVolume(cShadow &shadow, const std::array<Vec3, 4> &near) {
     if (!shadow.active) return;
     const ShadowObjects objects = objectsOf(shadow);
     if (objects.placement && objects.placement->update) buildVolume(shadow);
     if (!objects.placement || shadow.displayList == 0) return;
+    const bool depthFail = needsDepthFail(shadow, objects, near);
+    if (depthFail && !shadow.capsRecorded) {
+        recordPart(shadow, objects, shadow.capList, GL_TRIANGLES, emitCaps);
+        shadow.capsRecorded = true;
+    }
+    const cObject &placement = *objects.placement;
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
-    pushTransform(*objects.placement);
+    pushTransform(placement);
+    if (placement.useScale) glScalef(placement.scale.x, placement.scale.y, placement.scale.z);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
         glDepthFunc(GL_LESS);
-        glFrontFace(GL_CCW);
         glDisable(GL_BLEND);
         glEnable(GL_STENCIL_TEST);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_ALWAYS, 1, ~0u);
-        // Front faces of the volume in front of the scene count up, back faces down.
-        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
-        glCallList(shadow.displayList);
-        if (!shadow.singlePass) {
+        if (depthFail) {
+            if (shadow.engine->depthClamp) glEnable(GL_DEPTH_CLAMP);
             glFrontFace(GL_CW);
-            glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+            glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
             glCallList(shadow.displayList);
+            glCallList(shadow.capList);
+            glFrontFace(GL_CCW);
+            glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
+            glCallList(shadow.displayList);
+            glCallList(shadow.capList);
+        } else {
+            glFrontFace(GL_CCW);
+            glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+            glCallList(shadow.displayList);
+            if (!shadow.singlePass) {
+                glFrontFace(GL_CW);
+                glStencilOp(GL_KEEP, GL_KEEP, GL_DECR);
+                glCallList(shadow.displayList);
+            }
         }
         glDisable(GL_BLEND);
         glDepthFunc(GL_LEQUAL);
@@ -237,16 +404,20 @@ void drawShade(const cShadow &shadow) {
 
 bool flag(float value) { return truncateToInt(value) != 0; }
 
-// Active only with an occupied mesh object below the object count and some light. The
-// placement object is marked for an update, so that the volume is recorded in the next frame
-// even in a still scene.
+// Marks the placement object for an update, so that the volume is recorded again in the
+// next frame, even in a still scene, sides and caps alike.
+void recordSoon(cShadow &shadow) {
+    if (cObject *placement = shadow.engine->table.objects.at(shadow.placementObject)) placement->update = true;
+}
+
+// Active only with an occupied mesh object below the object count and some light.
 void activate(cShadow &shadow, const float *) {
     auto &objects = shadow.engine->table.objects;
     if (shadow.meshObject < 0 || shadow.meshObject >= objects.count || shadow.engine->table.lights.count == 0 ||
         !objects.at(shadow.meshObject))
         return;
     shadow.active = true;
-    if (cObject *placement = objects.at(shadow.placementObject)) placement->update = true;
+    recordSoon(shadow);
 }
 
 constexpr InstanceCommand<cShadow> shadowCommands[] = {
@@ -257,15 +428,22 @@ constexpr InstanceCommand<cShadow> shadowCommands[] = {
      }},
     {"active", 0, activate},
     {"color", 4, [](cShadow &s, const float *a) { std::copy(a, a + 4, s.color); }},
-    {"nolight", 1, [](cShadow &s, const float *a) { s.allLights = flag(a[0]); }},
+    {"nolight", 1, [](cShadow &s, const float *a) {
+         s.allLights = flag(a[0]);
+         recordSoon(s);
+     }},
     {"volume", 1, [](cShadow &s, const float *a) { s.singlePass = flag(a[0]); }},
-    {"setlen", 1, [](cShadow &s, const float *a) { s.length = truncateToInt(a[0]); }},
+    {"setlen", 1, [](cShadow &s, const float *a) {
+         s.length = truncateToInt(a[0]);
+         recordSoon(s);
+     }},
 };
 
 }  // namespace
 
 cShadow::~cShadow() {
-    if (displayList != 0) glDeleteLists(displayList, 1);
+    for (GLuint list : {displayList, capList})
+        if (list != 0) glDeleteLists(list, 1);
 }
 
 void buildNeighbours(MeshGroup &group) {
@@ -294,30 +472,15 @@ void prepareShadow(cShadow &shadow) {
 void buildVolume(cShadow &shadow) {
     if (!shadow.active) return;
     const ShadowObjects objects = objectsOf(shadow);
+    shadow.capsRecorded = false;
     if (!objects.mesh) {
-        if (shadow.displayList != 0) glDeleteLists(shadow.displayList, 1);
-        shadow.displayList = 0;
+        for (GLuint *list : {&shadow.displayList, &shadow.capList}) {
+            if (*list != 0) glDeleteLists(*list, 1);
+            *list = 0;
+        }
         return;
     }
-    Engine &e = *shadow.engine;
-    // Recording into the same list name replaces the old volume.
-    if (shadow.displayList == 0) shadow.displayList = glGenLists(1);
-    glNewList(shadow.displayList, GL_COMPILE);
-    glBegin(GL_QUADS);
-    const auto &lights = e.table.lights;
-    for (int i = 0; i < lights.count; ++i) {
-        const cLight *light = lights.at(i);
-        if (!light || !(light->on || shadow.allLights)) continue;
-        const Vec3 l = worldToObject(*objects.placement, light->position);
-        for (MeshGroup &group : objects.mesh->groups)
-            for (FaceSet &set : group.faceSets) {
-                // A mesh loaded into the slot after the shadow was made gets its neighbours here.
-                if (!neighboursReady(set)) buildNeighbours(group);
-                emitSilhouette(e, group, set, l, float(shadow.length));
-            }
-    }
-    glEnd();
-    glEndList();
+    recordPart(shadow, objects, shadow.displayList, GL_QUADS, emitSides);
 }
 
 void drawShadows(Engine &e) {
@@ -327,10 +490,11 @@ void drawShadows(Engine &e) {
     glDisable(GL_LIGHTING);
     glDisable(GL_TEXTURE_2D);
     glShadeModel(GL_FLAT);
+    const std::array<Vec3, 4> near = nearRectangle(e);
     const cShadow *last = nullptr;
     for (int i = 0; i < shadows.count; ++i)
         if (cShadow *shadow = shadows.at(i)) {
-            drawShadowVolume(*shadow);
+            drawShadowVolume(*shadow, near);
             last = shadow;
         }
     if (last) drawShade(*last);

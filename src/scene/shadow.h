@@ -1,7 +1,10 @@
 // cShadow: the stencil shadow of one object's mesh from every light. The silhouette edges of
 // the mesh as each light sees it are extruded away from the light into a volume, recorded
-// in a display list and counted into the stencil buffer (depth pass); one screen quad then
-// darkens every pixel whose count is not zero.
+// in a display list and counted into the stencil buffer; one screen quad then darkens every
+// pixel whose count is not zero. Volumes are counted in front of the scene (depth pass);
+// one the near plane may cut is closed by caps, the mesh's triangles facing the light and
+// the same moved away, and counted behind the scene (depth fail), so that the camera may
+// stand inside it.
 // Main thread, GL context current. Owned by the object table's cShadow range (slots
 // 0..198); each shadow owns its display list. The neighbours of the mesh belong to the
 // mesh object's face sets.
@@ -18,7 +21,7 @@ struct MeshGroup;
 
 struct cShadow {
     explicit cShadow(Engine &owner) : engine(&owner) {}
-    ~cShadow();  // deletes the display list
+    ~cShadow();  // deletes the display lists
     cShadow(const cShadow &) = delete;
     cShadow &operator=(const cShadow &) = delete;
 
@@ -29,7 +32,9 @@ struct cShadow {
     int32_t meshObject = -1;          // slot of the cObject whose mesh casts the shadow
     int32_t placementObject = -1;     // slot of the cObject whose placement positions the volume
     int32_t length = 100;             // extrusion factor of the volume
-    GLuint displayList = 0;           // the recorded volume, 0 none
+    GLuint displayList = 0;           // the recorded sides of the volume, 0 none
+    GLuint capList = 0;               // the caps that close it, recorded when a view first needs them
+    bool capsRecorded = false;        // capList belongs to the current sides
     float color[4] = {0, 0, 0, 0.6f};  // shade quad colour, RGBA
 };
 
@@ -38,8 +43,8 @@ struct cShadow {
 int createShadow(Engine &engine, int placement, int mesh);
 // Builds the neighbours of every face set of the mesh object, then the volume.
 void prepareShadow(cShadow &shadow);
-// When active: records the volume from every light into a new display list. Without its
-// objects the shadow keeps no list.
+// When active: records the sides of the volume from every light into its display list; the
+// caps follow when a view needs them. Without its objects the shadow keeps no list.
 void buildVolume(cShadow &shadow);
 // The neighbours of every face set of the group: across each edge, the triangle of the same
 // set that has an edge with the same end positions in reverse order (compared exactly);

@@ -15,12 +15,13 @@ namespace {
 constexpr uint32_t waitStep = 10;  // milliseconds between looks at a slot
 
 // Waits until the slot is done; false when running was cleared first. In lock step the main
-// thread completes slots only while this thread waits for a frame, so it looks once a frame.
+// thread completes slots only while this thread is blocked, so it looks again once the main
+// thread has served the ring: within the frame, or at the next one.
 bool waitUntilDone(const CommandRing &ring, const CommandSlot &slot, const std::atomic<bool> &running) {
     while (slot.kind.load(std::memory_order_acquire) != commandDone) {
         if (!running.load(std::memory_order_relaxed)) return false;
         if (ring.lockStep)
-            clock::waitForFrame();
+            clock::waitForService();
         else
             platform::sleep(waitStep);
     }
@@ -42,6 +43,7 @@ int32_t postCommand(CommandRing &ring, const CommandSlot &command, bool wait, co
     if (!waitUntilDone(ring, slot, running)) return 0;
     std::memcpy(slot.name, command.name, sizeof slot.name);
     std::memcpy(slot.args, command.args, sizeof slot.args);
+    slot.line = command.line;
     // The name and arguments must be visible before the main thread sees the slot pending.
     slot.kind.store(command.kind.load(std::memory_order_relaxed), std::memory_order_release);
     int32_t result = 0;

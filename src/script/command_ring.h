@@ -19,6 +19,7 @@ struct CommandSlot {
     std::atomic<uint8_t> kind{commandDone};  // pending: command kind 0..16, 50..53; else 99
     char name[commandNameSize] = {};         // NUL-terminated command name
     float args[5] = {};                      // arguments 1..5; argument 1 holds the result when done
+    int32_t line = 0;                        // the statement's script line, for messages
 };
 
 struct CommandRing {
@@ -31,7 +32,7 @@ struct CommandRing {
 // Both positions 0, every slot done. Only while no thread posts or polls.
 void resetRing(CommandRing &ring);
 
-// Script thread. Copies command (its kind, name and arguments) into the next slot, waiting in
+// Script thread. Copies command (its kind, name, arguments and line) into the next slot, waiting in
 // steps of 10 ms (in lock step: frame by frame) while that slot is still pending. With wait,
 // also waits until the main thread has executed it and returns its result, else 0. Gives up,
 // returning 0, once `running` is clear.

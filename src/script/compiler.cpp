@@ -5,7 +5,7 @@
 // - re-entry: a call inside a function body keeps the values its caller still needs, since
 //   the callee may run the same body (and so the same nodes) again.
 // Long left-leaning chains (statement lists, runs of binary operators) are walked with loops;
-// every other nesting was bounded by the parser's stack, so recursion here stays shallow.
+// every other nesting is followed by recursion, bounded by maxNesting.
 #include "script/compiler.h"
 
 #include <span>
@@ -36,6 +36,25 @@ struct Emitter {
     bool inFunction = false;               // compiling a function body
     std::vector<float *> pending = {};     // temporaries computed and not yet used
     std::vector<ScriptNode *> chain = {};  // nodes of the left-leaning chains being compiled
+    int32_t depth = 0;                     // nesting of the node being compiled
+};
+
+// One level of the compiler's recursion, for as long as it lives. Past maxNesting the script
+// gets its error, at the line of the node that went too deep, and nothing more is compiled.
+class Nesting {
+public:
+    Nesting(Emitter &e, const ScriptNode &node) : e(e) {
+        e.depth += 1;
+        if (e.depth > maxNesting && e.code.error.empty()) {
+            e.code.error = "expressions or statements nested more than " + std::to_string(maxNesting) + " deep";
+            e.code.errorLine = node.line;
+        }
+    }
+    ~Nesting() { e.depth -= 1; }
+    bool failed() const { return !e.code.error.empty(); }
+
+private:
+    Emitter &e;
 };
 
 Operand temporary(ScriptNode *node) { return {&node->value, node, false, true}; }
@@ -113,33 +132,6 @@ Opcode unaryOpcode(int32_t kind) {
     case nodeNegate: return opNegate;
     case nodeNot: return opNot;
     default: return opInt;
-    }
-}
-
-// The command kind each scene statement's node kind posts.
-int32_t commandKind(int32_t kind) {
-    switch (kind) {
-    case nodeSceneCommand: return 0;
-    case nodeObjectCommand: return 1;
-    case nodeTexgfxCommand: return 2;
-    case nodeWaterCommand: return 3;
-    case nodeParticleCommand: return 4;
-    case nodeFlareCommand: return 5;
-    case nodeLightCommand: return 6;
-    case nodeSkyboxCommand: return 7;
-    case nodeFramerCommand: return 8;
-    case nodeDeformCommand: return 9;
-    case nodeRadioCommand: return 10;
-    case nodeBloomCommand: return 11;
-    case nodeBlurCommand: return 12;
-    case nodeShadowCommand: return 13;
-    case nodeCsgCommand: return 14;
-    case nodeFluideCommand: return 15;
-    case nodeGlowCommand: return 16;
-    case nodeLoad: return 50;
-    case nodeDelete: return 51;
-    case nodeNew: return 52;
-    default: return 53;  // status
     }
 }
 
@@ -295,7 +287,7 @@ void compilePost(Emitter &e, ScriptNode *node, std::span<const OperandSource, 5>
     compileOperands(e, arguments, where);
     const auto first = static_cast<int32_t>(e.code.operands.size());
     e.code.operands.insert(e.code.operands.end(), where, where + 5);
-    emit(e, {.op = opPost, .target = commandKind(node->kind), .count = 5, .first = first, .result = &node->value, .node = node});
+    emit(e, {.op = opPost, .target = statementOfNode(node->kind)->commandKind, .count = 5, .first = first, .result = &node->value, .node = node});
 }
 
 // Load, delete, new and status: argument 1 is -1 when absent, argument 2 only for new.
@@ -306,6 +298,8 @@ Operand compileQuery(Emitter &e, ScriptNode *node) {
 }
 
 Operand compileValue(Emitter &e, ScriptNode *node) {
+    const Nesting nesting(e, *node);
+    if (nesting.failed()) return {&zero, node, false, false};
     if (isBinary(node->kind)) return compileBinaryChain(e, node);
     switch (node->kind) {
     case nodeNumber:
@@ -374,8 +368,32 @@ void compileSequence(Emitter &e, ScriptNode *node) {
     e.chain.resize(base);
 }
 
+// An if, and the ifs of its else branches in turn, in one loop: a long ladder of else-ifs
+// nests no deeper than one if.
+void compileIfLadder(Emitter &e, ScriptNode *node) {
+    std::vector<int32_t> toEnd;
+    for (;;) {
+        const int32_t skip = compileBranch(e, node->child1, false);
+        compileStatement(e, node->child2);
+        if (node->kind == nodeIf) {
+            patchJump(e, skip);
+            break;
+        }
+        toEnd.push_back(emit(e, {.op = opJump}));
+        patchJump(e, skip);
+        node = node->child3;
+        if (node->kind != nodeIf && node->kind != nodeIfElse) {
+            compileStatement(e, node);
+            break;
+        }
+    }
+    for (const int32_t jump : toEnd) patchJump(e, jump);
+}
+
 void compileStatement(Emitter &e, ScriptNode *node) {
     if (!node) return;  // a function definition stands for nothing where it is
+    const Nesting nesting(e, *node);
+    if (nesting.failed()) return;
     switch (node->kind) {
     case nodeSequence:
         return compileSequence(e, node);
@@ -408,19 +426,9 @@ void compileStatement(Emitter &e, ScriptNode *node) {
         compileBranch(e, node->child2, true, top);
         return;
     }
-    case nodeIf: {
-        const int32_t skip = compileBranch(e, node->child1, false);
-        compileStatement(e, node->child2);
-        return patchJump(e, skip);
-    }
-    case nodeIfElse: {
-        const int32_t toElse = compileBranch(e, node->child1, false);
-        compileStatement(e, node->child2);
-        const int32_t toEnd = emit(e, {.op = opJump});
-        patchJump(e, toElse);
-        compileStatement(e, node->child3);
-        return patchJump(e, toEnd);
-    }
+    case nodeIf:
+    case nodeIfElse:
+        return compileIfLadder(e, node);
     case nodeSleep:
         emit(e, {.op = opSleep, .left = compileValue(e, node->child1).where});
         return;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "script/tree.h"
@@ -74,10 +75,19 @@ struct ScriptCode {
     std::vector<const float *> operands;    // operand lists of calls and posts
     std::vector<float *> saves;             // values a call inside a body keeps for its caller
     std::vector<ScriptFunction> functions;  // indexed by ScriptSymbol::function
+    std::string error;                      // why the script cannot run; empty when it can
+    int32_t errorLine = 0;                  // the script line the error is at
 };
 
+// Deepest nesting of expressions and statements the compiler follows (a chain of operators
+// that lean left, and a list of statements, count as one level). The parser's stack already
+// bounds nesting to about 10000 levels; this bound keeps the compiler's own recursion within
+// a thread's stack whatever the build.
+constexpr int32_t maxNesting = 1000;
+
 // Compiles the program's root and every defined function's body. Sets each function
-// symbol's `function` index. An absent root gives a program that ends at once.
+// symbol's `function` index. An absent root gives a program that ends at once. A script
+// nested deeper than maxNesting gets an error and no code to run.
 ScriptCode compileScript(ScriptProgram &program);
 
 }  // namespace tessary

@@ -2,28 +2,45 @@
    shift/reduce conflict (the dangling else), error recovery through `error`.
    Main thread, during the parse. Each action is one call into the tree builder, which owns
    the tree and the symbol table; the parser stack starts with room for 200 states and
-   doubles up to 10000. */
+   doubles up to 10000. Locations are script lines only: a token's is the line it starts on,
+   a rule's runs from its first token's line, which the tree builder gives the nodes the
+   rule's action makes. */
 
 %code requires {
 #include "script/tree.h"
 }
 
 %code {
+#include "script/lexer.h"
 #include "script/tree_builder.h"
 
-int scriptlex();
 void scripterror(const char *message);
 
 using namespace tessary;
+
+/* A rule begins on the line of its first token (an empty rule where the token before it
+   ends); computed before each action, so the builder stamps that action's nodes with it. */
+#define YYLLOC_DEFAULT(Current, Rhs, N)                                                   \
+    do {                                                                                  \
+        (Current).first_line = (N) ? YYRHSLOC(Rhs, 1).first_line : YYRHSLOC(Rhs, 0).last_line; \
+        (Current).last_line = YYRHSLOC(Rhs, N).last_line;                                 \
+        (Current).first_column = (Current).last_column = 0;                               \
+        setRuleLine((Current).first_line);                                                \
+    } while (0)
 }
 
 %define api.prefix {script}
-%token-table
+%locations
+/* Syntax errors say what was found and what could have come instead: the tokens the state
+   the error is met in takes, which after a default reduction are those that end the
+   expression rather than every operator that could go on with it. */
+%define parse.error custom
 /* The dangling else: shifting the else gives it to the nearest open if. */
 %expect 1
 
 %union {
     char *text;                     /* an identifier's text, owned until resolved */
+    const char *keyword;            /* a keyword's text, as the scanner's table spells it */
     float number;                   /* a number's value */
     tessary::ScriptSymbol *symbol;  /* a resolved identifier */
     tessary::ScriptNode *node;      /* a statement or expression */
@@ -43,6 +60,11 @@ using namespace tessary;
 %token <number> T_NUM 324
 %token T_GTE 325 T_LTE 326 T_GT 327 T_LT 328 T_NEQUAL 329 T_ADD 330 T_SUB 331 T_DIV 332
 %token T_MUL 333 UMINUS 334
+/* The keywords carry their own text, for the places where a keyword is just a word. */
+%type <keyword> T_IF T_ELSE T_PRINT T_WHILE T_FOR T_FUNCTION T_RETURN T_EXIT T_SLEEP T_SIN T_COS
+%type <keyword> T_TAN T_ASIN T_ACOS T_ATAN T_SQRT T_RANDOM T_TIME T_ARRAY T_INT T_OBJECT T_SCENE
+%type <keyword> T_LOAD T_DELETE T_SKYBOX T_RADIO T_FLUIDE T_WATER T_LIGHT T_FLARE T_BLOOM T_BLUR
+%type <keyword> T_KEYFR T_NEW T_TEXGFX T_PARTICLE T_DEFORM T_STATUS T_SHADOW T_CSG T_GLOW
 
 /* Identifier texts that error recovery throws away are freed. */
 %destructor { delete[] $$; } <text>
@@ -51,7 +73,8 @@ using namespace tessary;
 %type <node> optional_else_statement compound_statement expression equal_expression
 %type <node> assign_expression add_expression mul_expression simple_expression lvalue
 %type <node> exprlist nonempty_exprlist
-%type <symbol> identifier
+%type <symbol> identifier word
+%type <keyword> keyword
 
 %start program
 
@@ -70,7 +93,7 @@ statement
     : T_ENDSTMT                                         { $$ = makeNode(nodeEmpty); }
     | expression T_ENDSTMT                              { $$ = makeNode(nodeExpressionStatement, $1); }
     | T_PRINT expression T_ENDSTMT                      { $$ = makeNode(nodePrint, $2); }
-    | T_PRINT T_COMMAS identifier T_COMMAS T_ENDSTMT    { $$ = makeSymbolNode(nodePrint, $3); }
+    | T_PRINT T_COMMAS word T_COMMAS T_ENDSTMT          { $$ = makeSymbolNode(nodePrint, $3); }
     | if_statement
     | while_statement
     | compound_statement
@@ -85,141 +108,148 @@ statement
     ;
 
 /* Instance forms: A4 'keyword h name ( a , b , c , d )', A3, A2, A1 'keyword h name a',
-   A0 'keyword h name'; h is the instance handle. */
+   A0 'keyword h name'; h is the instance handle, name a word. Every class has A0, for the
+   commands that read no arguments. */
 scene_statement
-    : T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    : T_OBJECT expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeObjectCommand, $3, $2, $5, $7, $9, $11); }
-    | T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_OBJECT expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeObjectCommand, $3, $2, $5, $7, $9); }
-    | T_OBJECT expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_OBJECT expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeObjectCommand, $3, $2, $5, $7); }
-    | T_OBJECT expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeObjectCommand, $3, $2, $4); }
-    | T_OBJECT expression identifier T_ENDSTMT          { $$ = makeCommand(nodeObjectCommand, $3, $2); }
+    | T_OBJECT expression word expression T_ENDSTMT { $$ = makeCommand(nodeObjectCommand, $3, $2, $4); }
+    | T_OBJECT expression word T_ENDSTMT          { $$ = makeCommand(nodeObjectCommand, $3, $2); }
 
-    | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_DEFORM expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeDeformCommand, $3, $2, $5, $7, $9, $11); }
-    | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_DEFORM expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeDeformCommand, $3, $2, $5, $7, $9); }
-    | T_DEFORM expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_DEFORM expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeDeformCommand, $3, $2, $5, $7); }
-    | T_DEFORM expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeDeformCommand, $3, $2, $4); }
+    | T_DEFORM expression word expression T_ENDSTMT { $$ = makeCommand(nodeDeformCommand, $3, $2, $4); }
+    | T_DEFORM expression word T_ENDSTMT                { $$ = makeCommand(nodeDeformCommand, $3, $2); }
 
-    | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_KEYFR expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFramerCommand, $3, $2, $5, $7, $9, $11); }
-    | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_KEYFR expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFramerCommand, $3, $2, $5, $7, $9); }
-    | T_KEYFR expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_KEYFR expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFramerCommand, $3, $2, $5, $7); }
-    | T_KEYFR expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeFramerCommand, $3, $2, $4); }
-    | T_KEYFR expression identifier T_ENDSTMT           { $$ = makeCommand(nodeFramerCommand, $3, $2); }
+    | T_KEYFR expression word expression T_ENDSTMT { $$ = makeCommand(nodeFramerCommand, $3, $2, $4); }
+    | T_KEYFR expression word T_ENDSTMT           { $$ = makeCommand(nodeFramerCommand, $3, $2); }
 
-    | T_LIGHT expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_LIGHT expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeLightCommand, $3, $2, $5, $7, $9); }
-    | T_LIGHT expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeLightCommand, $3, $2, $4); }
+    | T_LIGHT expression word expression T_ENDSTMT { $$ = makeCommand(nodeLightCommand, $3, $2, $4); }
+    | T_LIGHT expression word T_ENDSTMT                 { $$ = makeCommand(nodeLightCommand, $3, $2); }
 
-    | T_TEXGFX expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_TEXGFX expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeTexgfxCommand, $3, $2, $5, $7, $9); }
-    | T_TEXGFX expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_TEXGFX expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeTexgfxCommand, $3, $2, $5, $7); }
-    | T_TEXGFX expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeTexgfxCommand, $3, $2, $4); }
+    | T_TEXGFX expression word expression T_ENDSTMT { $$ = makeCommand(nodeTexgfxCommand, $3, $2, $4); }
+    | T_TEXGFX expression word T_ENDSTMT                { $$ = makeCommand(nodeTexgfxCommand, $3, $2); }
 
-    | T_WATER expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_WATER expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeWaterCommand, $3, $2, $5, $7, $9); }
-    | T_WATER expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_WATER expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeWaterCommand, $3, $2, $5, $7); }
-    | T_WATER expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeWaterCommand, $3, $2, $4); }
-    | T_WATER expression identifier T_ENDSTMT           { $$ = makeCommand(nodeWaterCommand, $3, $2); }
+    | T_WATER expression word expression T_ENDSTMT { $$ = makeCommand(nodeWaterCommand, $3, $2, $4); }
+    | T_WATER expression word T_ENDSTMT           { $$ = makeCommand(nodeWaterCommand, $3, $2); }
 
-    | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLUIDE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFluideCommand, $3, $2, $5, $7, $9, $11); }
-    | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLUIDE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFluideCommand, $3, $2, $5, $7, $9); }
-    | T_FLUIDE expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLUIDE expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFluideCommand, $3, $2, $5, $7); }
-    | T_FLUIDE expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeFluideCommand, $3, $2, $4); }
-    | T_FLUIDE expression identifier T_ENDSTMT          { $$ = makeCommand(nodeFluideCommand, $3, $2); }
+    | T_FLUIDE expression word expression T_ENDSTMT { $$ = makeCommand(nodeFluideCommand, $3, $2, $4); }
+    | T_FLUIDE expression word T_ENDSTMT          { $$ = makeCommand(nodeFluideCommand, $3, $2); }
 
-    | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SHADOW expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeShadowCommand, $3, $2, $5, $7, $9, $11); }
-    | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SHADOW expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeShadowCommand, $3, $2, $5, $7, $9); }
-    | T_SHADOW expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SHADOW expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeShadowCommand, $3, $2, $5, $7); }
-    | T_SHADOW expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeShadowCommand, $3, $2, $4); }
-    | T_SHADOW expression identifier T_ENDSTMT          { $$ = makeCommand(nodeShadowCommand, $3, $2); }
+    | T_SHADOW expression word expression T_ENDSTMT { $$ = makeCommand(nodeShadowCommand, $3, $2, $4); }
+    | T_SHADOW expression word T_ENDSTMT          { $$ = makeCommand(nodeShadowCommand, $3, $2); }
 
-    | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLUR expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBlurCommand, $3, $2, $5, $7, $9, $11); }
-    | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLUR expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBlurCommand, $3, $2, $5, $7, $9); }
-    | T_BLUR expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLUR expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBlurCommand, $3, $2, $5, $7); }
-    | T_BLUR expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeBlurCommand, $3, $2, $4); }
-    | T_BLUR expression identifier T_ENDSTMT            { $$ = makeCommand(nodeBlurCommand, $3, $2); }
+    | T_BLUR expression word expression T_ENDSTMT { $$ = makeCommand(nodeBlurCommand, $3, $2, $4); }
+    | T_BLUR expression word T_ENDSTMT            { $$ = makeCommand(nodeBlurCommand, $3, $2); }
 
-    | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLOOM expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBloomCommand, $3, $2, $5, $7, $9, $11); }
-    | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLOOM expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBloomCommand, $3, $2, $5, $7, $9); }
-    | T_BLOOM expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_BLOOM expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeBloomCommand, $3, $2, $5, $7); }
-    | T_BLOOM expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeBloomCommand, $3, $2, $4); }
-    | T_BLOOM expression identifier T_ENDSTMT           { $$ = makeCommand(nodeBloomCommand, $3, $2); }
+    | T_BLOOM expression word expression T_ENDSTMT { $$ = makeCommand(nodeBloomCommand, $3, $2, $4); }
+    | T_BLOOM expression word T_ENDSTMT           { $$ = makeCommand(nodeBloomCommand, $3, $2); }
 
-    | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_GLOW expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeGlowCommand, $3, $2, $5, $7, $9, $11); }
-    | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_GLOW expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeGlowCommand, $3, $2, $5, $7, $9); }
-    | T_GLOW expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_GLOW expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeGlowCommand, $3, $2, $5, $7); }
-    | T_GLOW expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeGlowCommand, $3, $2, $4); }
-    | T_GLOW expression identifier T_ENDSTMT            { $$ = makeCommand(nodeGlowCommand, $3, $2); }
+    | T_GLOW expression word expression T_ENDSTMT { $$ = makeCommand(nodeGlowCommand, $3, $2, $4); }
+    | T_GLOW expression word T_ENDSTMT            { $$ = makeCommand(nodeGlowCommand, $3, $2); }
 
-    | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_CSG expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeCsgCommand, $3, $2, $5, $7, $9, $11); }
-    | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_CSG expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeCsgCommand, $3, $2, $5, $7, $9); }
-    | T_CSG expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_CSG expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeCsgCommand, $3, $2, $5, $7); }
-    | T_CSG expression identifier expression T_ENDSTMT  { $$ = makeCommand(nodeCsgCommand, $3, $2, $4); }
-    | T_CSG expression identifier T_ENDSTMT             { $$ = makeCommand(nodeCsgCommand, $3, $2); }
+    | T_CSG expression word expression T_ENDSTMT  { $$ = makeCommand(nodeCsgCommand, $3, $2, $4); }
+    | T_CSG expression word T_ENDSTMT             { $$ = makeCommand(nodeCsgCommand, $3, $2); }
 
-    | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLARE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFlareCommand, $3, $2, $5, $7, $9, $11); }
-    | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLARE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFlareCommand, $3, $2, $5, $7, $9); }
-    | T_FLARE expression identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_FLARE expression word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeFlareCommand, $3, $2, $5, $7); }
-    | T_FLARE expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeFlareCommand, $3, $2, $4); }
+    | T_FLARE expression word expression T_ENDSTMT { $$ = makeCommand(nodeFlareCommand, $3, $2, $4); }
+    | T_FLARE expression word T_ENDSTMT                 { $$ = makeCommand(nodeFlareCommand, $3, $2); }
 
-    | T_PARTICLE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_PARTICLE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeParticleCommand, $3, $2, $5, $7, $9); }
-    | T_PARTICLE expression identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_PARTICLE expression word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeParticleCommand, $3, $2, $5, $7, $9, $11); }
-    | T_PARTICLE expression identifier expression T_ENDSTMT { $$ = makeCommand(nodeParticleCommand, $3, $2, $4); }
+    | T_PARTICLE expression word expression T_ENDSTMT { $$ = makeCommand(nodeParticleCommand, $3, $2, $4); }
+    | T_PARTICLE expression word T_ENDSTMT              { $$ = makeCommand(nodeParticleCommand, $3, $2); }
 
     /* Forms without an instance handle. */
-    | T_RADIO identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_RADIO word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeRadioCommand, $2, $4, $6); }
-    | T_RADIO identifier T_OPENPAR expression T_CLOSEPAR T_ENDSTMT { $$ = makeCommand(nodeRadioCommand, $2, $4); }
-    | T_RADIO identifier T_ENDSTMT                      { $$ = makeCommand(nodeRadioCommand, $2); }
+    | T_RADIO word T_OPENPAR expression T_CLOSEPAR T_ENDSTMT { $$ = makeCommand(nodeRadioCommand, $2, $4); }
+    | T_RADIO word T_ENDSTMT                      { $$ = makeCommand(nodeRadioCommand, $2); }
 
-    | T_SKYBOX identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SKYBOX word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSkyboxCommand, $2, $4, $6, $8); }
-    | T_SKYBOX identifier expression T_ENDSTMT          { $$ = makeCommand(nodeSkyboxCommand, $2, $3); }
-    | T_SKYBOX T_OPENPAR T_COMMAS identifier T_COMMAS T_CLOSEPAR T_ENDSTMT
+    | T_SKYBOX word expression T_ENDSTMT          { $$ = makeCommand(nodeSkyboxCommand, $2, $3); }
+    | T_SKYBOX word T_ENDSTMT                           { $$ = makeCommand(nodeSkyboxCommand, $2); }
+    | T_SKYBOX T_OPENPAR T_COMMAS word T_COMMAS T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSkyboxCommand, $4); }
 
-    | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SCENE word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSceneCommand, $2, $4, $6, $8, $10, $12); }
-    | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SCENE word T_OPENPAR expression T_COMMA expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSceneCommand, $2, $4, $6, $8, $10); }
-    | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SCENE word T_OPENPAR expression T_COMMA expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSceneCommand, $2, $4, $6, $8); }
-    | T_SCENE identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
+    | T_SCENE word T_OPENPAR expression T_COMMA expression T_CLOSEPAR T_ENDSTMT
                                                         { $$ = makeCommand(nodeSceneCommand, $2, $4, $6); }
-    | T_SCENE identifier expression T_ENDSTMT           { $$ = makeCommand(nodeSceneCommand, $2, $3); }
-    | T_SCENE identifier T_ENDSTMT                      { $$ = makeCommand(nodeSceneCommand, $2); }
+    | T_SCENE word expression T_ENDSTMT           { $$ = makeCommand(nodeSceneCommand, $2, $3); }
+    | T_SCENE word T_ENDSTMT                      { $$ = makeCommand(nodeSceneCommand, $2); }
     ;
 
 while_statement
@@ -305,15 +335,16 @@ simple_expression
     | T_TIME                                            { $$ = makeNode(nodeTime); }
     | T_NUM                                             { $$ = makeNumber($1); }
     | T_OPENPAR expression T_CLOSEPAR                   { $$ = $2; }
-    | T_LOAD T_OPENPAR T_COMMAS identifier T_COMMAS T_COMMA expression T_CLOSEPAR
+    | T_LOAD T_OPENPAR T_COMMAS word T_COMMAS T_COMMA expression T_CLOSEPAR
                                                         { $$ = makeNamed(nodeLoad, $4, $7); }
-    | T_LOAD T_OPENPAR T_COMMAS identifier T_COMMAS T_CLOSEPAR { $$ = makeNamed(nodeLoad, $4); }
+    | T_LOAD T_OPENPAR T_COMMAS word T_COMMAS T_CLOSEPAR { $$ = makeNamed(nodeLoad, $4); }
     | T_NEW identifier T_OPENPAR expression T_COMMA expression T_CLOSEPAR { $$ = makeNamed(nodeNew, $2, $4, $6); }
     | T_NEW identifier T_OPENPAR expression T_CLOSEPAR  { $$ = makeNamed(nodeNew, $2, $4); }
     | T_NEW identifier                                  { $$ = makeNamed(nodeNew, $2); }
     | T_DELETE identifier T_OPENPAR expression T_CLOSEPAR { $$ = makeNamed(nodeDelete, $2, $4); }
     | T_DELETE identifier                               { $$ = makeNamed(nodeDelete, $2); }
     | T_STATUS identifier T_OPENPAR expression T_CLOSEPAR { $$ = makeNamed(nodeStatus, $2, $4); }
+    | T_STATUS identifier                               { $$ = makeNamed(nodeStatus, $2); }
     ;
 
 lvalue
@@ -346,9 +377,48 @@ identifier
     : T_ID                                              { $$ = resolveIdentifier($1); }
     ;
 
+/* A command name, or a name between double quotes: any identifier, and also any keyword of
+   the language, since the word there can never start a statement ('light l object b;',
+   'load("water")'). */
+word
+    : identifier
+    | keyword                                           { $$ = resolveKeyword($1); }
+    ;
+
+keyword
+    : T_IF | T_ELSE | T_PRINT | T_WHILE | T_FOR | T_FUNCTION | T_RETURN | T_EXIT | T_SLEEP
+    | T_SIN | T_COS | T_TAN | T_ASIN | T_ACOS | T_ATAN | T_SQRT | T_RANDOM | T_TIME | T_ARRAY
+    | T_INT | T_OBJECT | T_SCENE | T_LOAD | T_DELETE | T_SKYBOX | T_RADIO | T_FLUIDE | T_WATER
+    | T_LIGHT | T_FLARE | T_BLOOM | T_BLUR | T_KEYFR | T_NEW | T_TEXGFX | T_PARTICLE | T_DEFORM
+    | T_STATUS | T_SHADOW | T_CSG | T_GLOW
+    ;
+
 %%
+
+/* A syntax error: the look-ahead token (with its text when it is a name or a number) and
+   the tokens the grammar would have taken there, as token codes, to the tree builder. */
+static int yyreport_syntax_error(const yypcontext_t *context) {
+    SyntaxError error;
+    error.line = yypcontext_location(context)->first_line;
+    error.previousLine = scriptPreviousTokenLine;
+    const yysymbol_kind_t found = yypcontext_token(context);
+    yysymbol_kind_t expected[YYNTOKENS];
+    const int count = yypcontext_expected_tokens(context, expected, YYNTOKENS);
+    /* Symbol kinds back to token codes: 0 is the end of the input, codes start at 258. */
+    for (int code = 0; code <= UMINUS; code = code == 0 ? TT_ERROR : code + 1) {
+        const yysymbol_kind_t kind = YYTRANSLATE(code);
+        if (kind == found) error.found = code;
+        for (int i = 0; i < count; ++i)
+            if (expected[i] == kind) error.expected.push_back(code);
+    }
+    if (error.found == T_ID) error.foundText = scriptlval.text;
+    if (error.found == T_NUM) error.foundNumber = scriptlval.number;
+    if (error.found == TT_ERROR) error.rejectedByte = scriptRejectedByte;
+    reportSyntaxError(error);
+    return 0;
+}
 
 /* The grammar's own name of a token code, for diagnostics and tests. */
 const char *scriptTokenName(int code) {
-    return yytname[YYTRANSLATE(code)];
+    return yysymbol_name(YYTRANSLATE(code));
 }

@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/exit_status.h"
 #include "core/random.h"
 #include "platform/platform.h"
 #include "script/conversions.h"
+#include "script/script_errors.h"
 
 namespace tessary {
 
 namespace {
-
-constexpr const char *engineTitle = "Tessary Engine 2.02";
 
 // low + (r remainder (high - low + 1)), the remainder with the sign of r; an empty span
 // (high one below low) gives low.
@@ -58,7 +58,7 @@ float mathFunction(Opcode op, float value) {
 void showPrint(const ScriptSession &session, const std::string &text) {
     const bool leaves = session.ring.lockStep && platform::dialogsWait();
     if (leaves) clock::leaveLockStep();
-    platform::messageBox(engineTitle, text.c_str());
+    platform::messageBox(messageTitle, text.c_str());
     if (leaves) {
         clock::joinLockStep();
         clock::waitForFrame();
@@ -88,6 +88,7 @@ int32_t postStatement(ScriptSession &session, const Instruction &in) {
     CommandSlot command;
     command.kind.store(static_cast<uint8_t>(in.target), std::memory_order_relaxed);
     std::strncpy(command.name, in.node->symbol->name.get(), commandNameSize - 1);
+    command.line = in.node->line;
     const float *const *operand = &session.code.operands[in.first];
     for (int i = 0; i < 5; ++i) command.args[i] = *operand[i];
     return postCommand(session.ring, command, in.target >= 50, session.runFlag);
@@ -311,9 +312,8 @@ call: {
     }
     const ScriptFunction &function = code.functions[in->target];
     if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
-        const std::string text = "script error\nfunction calls nested deeper than " + std::to_string(maxCallDepth) +
-                                 ": '" + function.symbol->name.get() + "'";
-        platform::messageBox(engineTitle, text.c_str());
+        reportScriptError(in->node->line, "function calls nested deeper than " + std::to_string(maxCallDepth) + ": '" +
+                                              function.symbol->name.get() + "'");
         return;
     }
     // The arguments are read first: they may live in cells the call is about to reset.
@@ -370,9 +370,10 @@ sleep:
     goto *handlers[(++in)->op];
 exit:
     if (!runFlag.load(std::memory_order_relaxed)) return;
-    // The whole process ends at once; buffered output goes out first.
+    // The whole process ends at once, failed when the script had an error before; buffered
+    // output goes out first.
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(scriptFailed() ? exitScriptError : exitSuccess);
 post: {
     if (!runFlag.load(std::memory_order_relaxed)) return;
     const int32_t result = postStatement(session, *in);

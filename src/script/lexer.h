@@ -21,6 +21,14 @@ namespace tessary {
 extern int32_t scriptLine;
 // The byte of the last token the scanner rejected (TT_ERROR), 0..255.
 extern int32_t scriptRejectedByte;
+// The line where a block comment that runs to the end of the input opened; 0 when none did.
+extern int32_t scriptUnclosedComment;
+// The line of the token before the one the scanner returned last.
+extern int32_t scriptPreviousTokenLine;
+
+// How a token is written in a script ("object", ";", "&&"); null for names, numbers, the
+// end of the input and bytes the scanner rejects.
+const char *scriptTokenSpelling(int code);
 
 // Hands the scanner a new input, resets the line counter and every scanner state.
 void beginScriptInput(FILE *file);

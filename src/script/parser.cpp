@@ -6,11 +6,8 @@
 #include "script/lexer.h"
 #include "script/tree_builder.h"
 
-// The grammar's look-ahead token, and where it reports its errors.
-extern int scriptchar;
-void scripterror(const char *message) {
-    tessary::reportSyntaxError(message, scriptchar == TT_ERROR ? tessary::scriptRejectedByte : -1);
-}
+// Where the grammar reports what it cannot go on from ("memory exhausted").
+void scripterror(const char *message) { tessary::reportParseFailure(message); }
 
 namespace tessary {
 
@@ -30,6 +27,10 @@ ParseResult parseScript(FILE *file) {
     beginParse(result);
     beginScriptInput(file);
     result.status = scriptparse();
+    if (scriptUnclosedComment > 0)
+        result.messages.push_back({scriptUnclosedComment, "comment opened here is never closed: the rest of the script is ignored",
+                                   Severity::mistake});
+    finishParse();
     endScriptInput();
     endParse();
     return result;

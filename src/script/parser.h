@@ -14,20 +14,26 @@
 
 namespace tessary {
 
-// A message box the parse asks for, in the order the errors were met.
+// How much a finding weighs.
+enum class Severity : uint8_t {
+    error,    // the script does not run; --check fails
+    mistake,  // the script runs, as it always has, but not as meant; --check fails
+    warning,  // --check says it and does not fail (a file the script may yet make)
+};
+
+// What the parse or the check found, shown as "script.txt:LINE: what".
 struct ScriptMessage {
-    const char *title;   // "Tessary" for syntax errors, "Tessary Engine 2.02" otherwise
-    std::string text;    // the message box's text
-    int32_t line = 0;    // the script line the parse had reached
-    std::string detail;  // what went wrong, without title and line ("syntax error", ...)
+    int32_t line = 0;                     // the script line
+    std::string what;                     // what went wrong ("syntax error", ...)
+    Severity severity = Severity::error;
 };
 
 struct ParseResult {
     std::unique_ptr<ScriptProgram> program;  // always present; root null when no program was built
     int32_t status = 0;         // the grammar's result: 0 accepted, 1 recovery gave up, 2 stack exhausted
-    int32_t errorCount = 0;     // syntax, stack, argument-count and name errors: 0 means runnable
+    int32_t errorCount = 0;     // messages that are errors (syntax, stack, argument count, names): 0 means runnable
     bool quitRequested = false; // a syntax error or stack exhaustion asks the frame loop to end
-    std::vector<ScriptMessage> messages;
+    std::vector<ScriptMessage> messages;  // in line order
 };
 
 // Parses the whole file. Line ends CR LF and lone CR read as one newline. Does not close it.

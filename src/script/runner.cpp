@@ -3,6 +3,7 @@
 #include "script/runner.h"
 
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "core/clock.h"
@@ -11,6 +12,7 @@
 #include "core/engine.h"
 #include "core/random.h"
 #include "platform/platform.h"
+#include "script/script_errors.h"
 
 namespace tessary {
 
@@ -27,7 +29,27 @@ int runScriptThread(void *argument) {
 
 }  // namespace
 
+bool findScript(const std::string &dataFolder, std::string &problem) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(dataFolder, error)) {
+        problem = "no data folder " + dataFolder;
+        return false;
+    }
+    const std::string path = platform::resolvePath(dataFolder, scriptFileName);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, error))) {
+        problem = std::string("no ") + scriptFileName + " in " + dataFolder;
+        return false;
+    }
+    gatherFileProblems();
+    FILE *file = openDataFile(path, scriptFileLimit);
+    problem = dataFolder + takeFileProblems();
+    if (!file) return false;
+    std::fclose(file);
+    return true;
+}
+
 void startScript(Engine &engine) {
+    clearScriptFailure();
     auto &slot = engine.table.runner.instance;
     if (slot) {
         stopScript(*slot);
@@ -48,12 +70,18 @@ void startScript(Engine &engine) {
 }
 
 bool launchScript(ScriptRunner &runner, ParseResult parsed) {
-    for (const ScriptMessage &message : parsed.messages) platform::messageBox(message.title, message.text.c_str());
+    for (const ScriptMessage &message : parsed.messages)
+        if (message.severity == Severity::error) reportScriptError(message.line, message.what);
     if (parsed.quitRequested) platform::postQuit();
     if (parsed.errorCount != 0) return false;
 
+    ScriptCode code = compileScript(*parsed.program);
+    if (!code.error.empty()) {
+        reportScriptError(code.errorLine, code.error);
+        return false;
+    }
     auto session = std::make_shared<ScriptSession>();
-    session->code = compileScript(*parsed.program);
+    session->code = std::move(code);
     session->program = std::move(parsed.program);
     // Under the fixed step a fixed seed, so that a recorded scene is the same on every run.
     session->randomSeed = startupRandomSeed(clock::fixedStep(), std::time(nullptr));
@@ -92,16 +120,41 @@ void drainCommands(ScriptRunner &runner, Dispatcher dispatcher) {
     while (CommandSlot *command = pendingCommand(session->ring)) {
         int32_t result = 0;
         const uint8_t kind = command->kind.load(std::memory_order_relaxed);
-        if (command->name[0] != '\0' && !dispatcher(engine, kind, command->name, command->args, result)) {
+        // The problems of the files a command reads are errors of its statement.
+        gatherFileProblems();
+        const bool recognised = command->name[0] == '\0' || dispatcher(engine, kind, command->name, command->args, result);
+        const std::string problems = takeFileProblems();
+        if (!recognised) {
             runner.running = false;
-            const std::string text = std::string("script error\nunrecognized command: <") + command->name + ">";
-            platform::messageBox("Tessary Engine 2.02", text.c_str());
+            const std::string text = unrecognizedText(engine, kind, command->name);
+            reportScriptError(command->line, problems.empty() ? text : text + "; " + problems);
             platform::postQuit();
             return;
         }
+        if (!problems.empty())
+            reportScriptError(command->line, kind == kindLoad ? "loading \"" + std::string(command->name) + "\": " + problems
+                                                               : problems);
         completeCommand(session->ring, result);
         if (engine.table.runner.instance.get() != &runner) return;
     }
+}
+
+void serveWithinFrame(Engine &engine, Dispatcher dispatcher) {
+    // A command ("cleanup") may discard the runner: it is looked up for every drain.
+    const auto drain = [&] {
+        ScriptRunner *runner = engine.table.runner.instance.get();
+        if (!runner || !runner->running) return false;
+        drainCommands(*runner, dispatcher);
+        return true;
+    };
+    int32_t served = 0;
+    for (; served < servicesPerFrame && clock::scriptsAwaitService(); ++served) {
+        if (!drain()) return;
+        clock::releaseScripts();
+        clock::waitForScripts();
+    }
+    // What the script posted before it blocked again belongs to this frame too.
+    if (served > 0) drain();
 }
 
 void stopScript(ScriptRunner &runner) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "script/interpreter.h"
 #include "script/parser.h"
@@ -33,6 +34,10 @@ using Dispatcher = bool (*)(Engine &engine, uint8_t kind, const char *name, cons
 // script runs in it.
 constexpr size_t scriptStackSize = 64000;
 
+// True when the data folder holds a script.txt the engine reads; otherwise why not, in
+// problem: the folder or the file is missing, or the file is refused (not a regular file,
+// too large).
+bool findScript(const std::string &dataFolder, std::string &problem);
 // Reads and parses script.txt from the data folder and, when the parse is clean, starts the
 // script thread and keeps the runner in slot 1604. A runner already there is discarded first
 // and its script stopped.
@@ -46,6 +51,14 @@ void pollCommands(ScriptRunner &runner);
 // stops all polling, shows a message and asks the frame loop to end. Returns at once when a
 // command discarded the runner itself.
 void drainCommands(ScriptRunner &runner, Dispatcher dispatcher);
+// Most times a frame serves a script that waits only for the ring, under the lock step.
+constexpr int32_t servicesPerFrame = 1000;
+
+// Under the lock step, after the frame's poll: a script that waits only for the command ring
+// (a result, or room in it) is served at once, through dispatcher, and goes on, up to
+// servicesPerFrame times; so the clock steps only once the script waits for time (a sleep)
+// or ends, and a script's set-up of loads and news takes one frame, not one per result.
+void serveWithinFrame(Engine &engine, Dispatcher dispatcher);
 // Stops the runner's script: its thread ends at its next step, also when it waits in the
 // lock step.
 void stopScript(ScriptRunner &runner);

@@ -87,6 +87,35 @@ enum NodeKind : int32_t {
     nodeReturn = 70,              // 1 value: ends the function call (or the script)
 };
 
+// The scene statements: the node kind, the statement's word in the script, and the kind of
+// the command it posts (0 scene, 1..16 a class, 50..53 load, delete, new, status).
+struct SceneStatement {
+    NodeKind node;
+    const char *word;
+    uint8_t commandKind;
+};
+inline constexpr SceneStatement sceneStatements[] = {
+    {nodeSceneCommand, "scene", 0},      {nodeObjectCommand, "object", 1},     {nodeTexgfxCommand, "texgfx", 2},
+    {nodeWaterCommand, "water", 3},      {nodeParticleCommand, "particle", 4}, {nodeFlareCommand, "flare", 5},
+    {nodeLightCommand, "light", 6},      {nodeSkyboxCommand, "skybox", 7},     {nodeFramerCommand, "framer", 8},
+    {nodeDeformCommand, "deform", 9},    {nodeRadioCommand, "radio", 10},      {nodeBloomCommand, "bloom", 11},
+    {nodeBlurCommand, "blur", 12},       {nodeShadowCommand, "shadow", 13},    {nodeCsgCommand, "csg", 14},
+    {nodeFluideCommand, "fluide", 15},   {nodeGlowCommand, "glow", 16},        {nodeLoad, "load", 50},
+    {nodeDelete, "delete", 51},          {nodeNew, "new", 52},                 {nodeStatus, "status", 53},
+};
+
+// The scene statement of a node kind, or of a command kind; null when there is none.
+inline const SceneStatement *statementOfNode(int32_t kind) {
+    for (const SceneStatement &statement : sceneStatements)
+        if (statement.node == kind) return &statement;
+    return nullptr;
+}
+inline const SceneStatement *statementOfCommand(int32_t kind) {
+    for (const SceneStatement &statement : sceneStatements)
+        if (statement.commandKind == kind) return &statement;
+    return nullptr;
+}
+
 struct ScriptSymbol;
 
 struct ScriptNode {
@@ -95,6 +124,7 @@ struct ScriptNode {
     ScriptSymbol *symbol;          // variable, array, function or name; may be null
     ScriptNode *child1, *child2, *child3, *child4, *child5;  // roles per kind; may be null
     bool assigns;                  // evaluating it may assign a variable (set when built)
+    int32_t line;                  // script line where the node's text begins (for messages)
 };
 
 enum SymbolKind : int32_t { symbolVariable = 0, symbolArray = 2, symbolFunction = 3 };

@@ -2,39 +2,38 @@
 // reports. Main thread, during a parse. Everything built goes into the parse's program.
 #include "script/tree_builder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 
+#include "grammar.hpp"
 #include "script/lexer.h"
 
 namespace tessary {
 
 namespace {
 
-constexpr const char *engineTitle = "Tessary Engine 2.02";
-
 struct ParseState {
     ParseResult *result = nullptr;
     ScriptProgram *program = nullptr;
     ScriptSymbol *currentFunction = nullptr;  // the definition being read, or none
     int64_t arrayElements = 0;                 // elements of every array declared so far
+    int32_t ruleLine = 1;                      // first line of the rule being reduced
+    std::vector<ScriptNode *> laterCalls;      // calls of names that were no function yet
 };
 ParseState state;
 
-// A script error found while parsing, at the line the scanner has reached: counted, so the
-// script does not run.
-void reportScriptError(const char *title, const std::string &text, const std::string &detail) {
-    state.result->errorCount += 1;
-    state.result->messages.push_back({title, text, scriptLine, detail});
+// A finding of the parse; an error is counted, so the script does not run.
+void addMessage(int32_t line, const std::string &what, Severity severity = Severity::error) {
+    if (severity == Severity::error) state.result->errorCount += 1;
+    state.result->messages.push_back({line, what, severity});
 }
 
-// The errors other than syntax errors: "script error", the line, and what went wrong.
-void reportError(const std::string &detail) {
-    reportScriptError(engineTitle, "script error\nline " + std::to_string(scriptLine) + "\n" + detail, detail);
-}
+// The errors other than syntax errors, at the line where the rule that met them begins.
+void reportError(const std::string &what) { addMessage(state.ruleLine, what); }
 
 // Names that travel in a command must fit its name field.
 void checkCommandName(const ScriptSymbol *name) {
@@ -59,6 +58,26 @@ bool assignsItself(int32_t kind) {
 
 bool assignsThrough(const ScriptNode *child) { return child && child->assigns; }
 
+// A call's argument count against its function's parameters.
+void checkArgumentCount(const ScriptNode &call) {
+    const int32_t found = countArguments(call.child1);
+    const auto expected = static_cast<int32_t>(call.symbol->parameters.size());
+    if (found == expected) return;
+    addMessage(call.line, "wrong number of arguments in call to '" + std::string(call.symbol->name.get()) + "' (" +
+                              std::to_string(found) + " instead of " + std::to_string(expected) + ")");
+}
+
+// A call of a name that no definition made a function. With arguments it is an error, as
+// the count cannot match; without, it yields 0 and the script runs, but --check says so.
+void reportUndefinedCall(const ScriptNode &call) {
+    const ScriptSymbol &name = *call.symbol;
+    std::string what = "call of undefined function '" + std::string(name.name.get()) + "'";
+    const auto global = state.program->symbolIndex.find({nullptr, name.name.get()});
+    if (name.scope && global != state.program->symbolIndex.end() && global->second->kind == symbolFunction)
+        what += " (a function's body sees only its own parameters and variables)";
+    addMessage(call.line, what, countArguments(call.child1) > 0 ? Severity::error : Severity::mistake);
+}
+
 // A byte the scanner rejected, as a reader can see it: the character when it is printable.
 std::string describeByte(int byte) {
     char text[40];
@@ -69,13 +88,68 @@ std::string describeByte(int byte) {
     return text;
 }
 
+// A syntax error lists what could have come instead only when that is a short list.
+constexpr size_t maxExpectedTokens = 4;
+
+// A token that could have come, as a message names it: by its spelling, or by what it is.
+std::string describeExpected(int code) {
+    if (code == 0) return "the end of the script";
+    if (code == T_ID) return "a name";
+    if (code == T_NUM) return "a number";
+    const char *spelling = scriptTokenSpelling(code);
+    return spelling ? "'" + std::string(spelling) + "'" : "token " + std::to_string(code);
+}
+
+// The token that came instead: a name or a number by its text.
+std::string describeFound(const SyntaxError &error) {
+    if (error.found == 0) return "end of the script";
+    if (error.found == T_ID && error.foundText) return "'" + std::string(error.foundText) + "'";
+    if (error.found == T_NUM) {
+        char value[32];
+        std::snprintf(value, sizeof value, "'%g'", static_cast<double>(error.foundNumber));
+        return value;
+    }
+    return describeExpected(error.found);
+}
+
+// The tokens an expression can start with: where all could come, "an expression" could.
+constexpr int expressionStarts[] = {T_ID,    T_NUM,  T_OPENPAR, T_SUB,  T_ADD,  T_NOT,    T_INCREMENT,
+                                    T_DECREMENT, T_INT, T_SIN, T_COS, T_TAN, T_ASIN, T_ACOS, T_ATAN,
+                                    T_SQRT,  T_RANDOM, T_TIME, T_LOAD, T_NEW, T_DELETE, T_STATUS};
+
+// What could have come, as a message lists it: a whole set of expression starts as one.
+std::vector<std::string> describeExpectedTokens(const std::vector<int> &expected) {
+    const auto has = [&](int code) { return std::find(expected.begin(), expected.end(), code) != expected.end(); };
+    const bool expression = std::all_of(std::begin(expressionStarts), std::end(expressionStarts), has);
+    std::vector<std::string> names;
+    if (expression) names.push_back("an expression");
+    for (int code : expected)
+        if (!expression || std::find(std::begin(expressionStarts), std::end(expressionStarts), code) == std::end(expressionStarts))
+            names.push_back(describeExpected(code));
+    return names;
+}
+
 }  // namespace
 
 void beginParse(ParseResult &result) {
-    state = ParseState{&result, result.program.get(), nullptr};
+    state = ParseState{};
+    state.result = &result;
+    state.program = result.program.get();
+}
+
+void finishParse() {
+    for (const ScriptNode *call : state.laterCalls) {
+        if (call->symbol->kind == symbolFunction) checkArgumentCount(*call);
+        else reportUndefinedCall(*call);
+    }
+    std::vector<ScriptMessage> &messages = state.result->messages;
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const ScriptMessage &a, const ScriptMessage &b) { return a.line < b.line; });
 }
 
 void endParse() { state = ParseState{}; }
+
+void setRuleLine(int32_t line) { state.ruleLine = line; }
 
 void setRoot(ScriptNode *root) { state.program->root = root; }
 
@@ -88,7 +162,7 @@ ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, Scri
     if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
     program.nodeCount += 1;
     ScriptNode *node = &program.nodeBlocks.back()[slot];
-    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns};
+    *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns, state.ruleLine};
     return node;
 }
 
@@ -125,13 +199,11 @@ ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1, Scr
 }
 
 ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments) {
-    const int32_t found = countArguments(arguments);
-    const auto expected = static_cast<int32_t>(function->parameters.size());
-    if (found != expected) {
-        reportError("wrong number of arguments in call to '" + std::string(function->name.get()) + "' (" +
-                    std::to_string(found) + " instead of " + std::to_string(expected) + ")");
-    }
-    return makeSymbolNode(nodeCall, function, arguments);
+    ScriptNode *call = makeSymbolNode(nodeCall, function, arguments);
+    // A function defined further on is checked once the whole script is read.
+    if (function->kind == symbolFunction) checkArgumentCount(*call);
+    else state.laterCalls.push_back(call);
+    return call;
 }
 
 ScriptNode *declareArray(ScriptSymbol *array, float count) {
@@ -184,10 +256,40 @@ ScriptSymbol *resolveIdentifier(char *text) {
     return &symbol;
 }
 
-void reportSyntaxError(const char *message, int rejectedByte) {
-    std::string detail = message;
-    if (rejectedByte >= 0) detail += ": " + describeByte(rejectedByte);
-    reportScriptError("Tessary", "Script error\nline " + std::to_string(scriptLine) + ": " + message, detail);
+ScriptSymbol *resolveKeyword(const char *text) {
+    const size_t length = std::strlen(text);
+    char *copy = new char[length + 1];
+    std::memcpy(copy, text, length + 1);
+    return resolveIdentifier(copy);
+}
+
+void reportSyntaxError(const SyntaxError &error) {
+    const auto &expected = error.expected;
+    const auto has = [&](int code) { return std::find(expected.begin(), expected.end(), code) != expected.end(); };
+    // Where a statement may start, an empty statement ';' may too: no sign of a missing one.
+    const bool semicolonMissing = has(T_ENDSTMT) && !has(T_IF) && (error.found == 0 || error.line > error.previousLine);
+    int32_t line = error.found == 0 ? error.previousLine : error.line;
+    std::string what = "syntax error: ";
+    if (error.found == TT_ERROR) {
+        what += describeByte(error.rejectedByte);
+    } else if (semicolonMissing) {
+        // The statement before ends without its ';': say so where it ends.
+        what += "missing ';' at the end of the line";
+        line = error.previousLine;
+    } else if (error.found == 0 && has(T_ENDCS)) {
+        what += "missing '}' at the end of the script";
+    } else {
+        what += "unexpected " + describeFound(error);
+        const std::vector<std::string> names = describeExpectedTokens(expected);
+        for (size_t i = 0; i < names.size() && names.size() <= maxExpectedTokens; ++i)
+            what += (i == 0 ? ", expected " : i + 1 == names.size() ? " or " : ", ") + names[i];
+    }
+    addMessage(line, what);
+    state.result->quitRequested = true;
+}
+
+void reportParseFailure(const char *message) {
+    addMessage(scriptLine, message);
     state.result->quitRequested = true;
 }
 

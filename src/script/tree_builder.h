@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "script/parser.h"
 #include "script/tree.h"
@@ -11,7 +12,13 @@ namespace tessary {
 
 // Starts a parse into result (its program must exist); endParse forgets it.
 void beginParse(ParseResult &result);
+// After the grammar is done: checks the calls of functions defined further on, and puts the
+// messages in line order.
+void finishParse();
 void endParse();
+
+// The first line of the rule about to be reduced: the nodes its action makes begin there.
+void setRuleLine(int32_t line);
 
 // The program's root (rule 1).
 void setRoot(ScriptNode *root);
@@ -32,7 +39,8 @@ ScriptNode *makeCommand(NodeKind kind, ScriptSymbol *name, ScriptNode *a = nullp
 // A name between double quotes used as a file, class or image name.
 ScriptNode *makeNamed(NodeKind kind, ScriptSymbol *name, ScriptNode *child1 = nullptr,
                       ScriptNode *child2 = nullptr);
-// A call: checks the argument count against the function's parameters.
+// A call: checks the argument count against the function's parameters, now or, for a name
+// that is no function yet, when the parse finishes.
 ScriptNode *makeCall(ScriptSymbol *function, ScriptNode *arguments);
 // 'array name[count];': allocates the storage now. Returns an empty node.
 ScriptNode *declareArray(ScriptSymbol *array, float count);
@@ -44,9 +52,24 @@ void addParameter(ScriptSymbol *parameter);
 
 // Identifier resolution in the current function's scope; takes over the text.
 ScriptSymbol *resolveIdentifier(char *text);
+// A keyword used as a word (a command name, a quoted name), resolved as an identifier of
+// the same text.
+ScriptSymbol *resolveKeyword(const char *text);
 
-// The grammar's error report ("syntax error", "memory exhausted"). rejectedByte: the byte of
-// the token the error was met on when the scanner rejected it, else -1.
-void reportSyntaxError(const char *message, int rejectedByte);
+// A token the grammar could not take, and what it could have taken there.
+struct SyntaxError {
+    int found = 0;                  // token code of the look-ahead (0: the end of the input)
+    const char *foundText = nullptr;  // a name's text
+    float foundNumber = 0;          // a number's value
+    int rejectedByte = -1;          // the byte of a token the scanner rejected (TT_ERROR)
+    int32_t line = 1;               // where the look-ahead token is
+    int32_t previousLine = 1;       // where the token before it is
+    std::vector<int> expected;      // token codes the grammar would have taken
+};
+// Reports a syntax error: what was found and, when few, what was expected; a missing ';' at
+// the end of a line at that line.
+void reportSyntaxError(const SyntaxError &error);
+// The grammar's other errors ("memory exhausted"), at the line the scanner has reached.
+void reportParseFailure(const char *message);
 
 }  // namespace tessary

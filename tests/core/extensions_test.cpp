@@ -1,6 +1,9 @@
 // The extension gate and the capability flags, against fake driver reports.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "core/engine.h"
 #include "core/gl_extensions.h"
 
@@ -84,6 +87,20 @@ TEST(ExtensionGate, TextureSizeCapIsLoweredToTheDriverMaximum) {
         ExtensionPlan plan;
         decideCapabilities(e, {fullDriver, 4, row.driverMax}, plan);
         EXPECT_EQ(e.textureSizeCap, row.expected) << row.cap;
+    }
+}
+
+TEST(ExtensionGate, DepthClampFromEitherNameAndWithoutTheGate) {
+    const std::pair<std::string, bool> rows[] = {
+        {fullDriver, false},
+        {std::string(fullDriver) + " GL_ARB_depth_clamp", true},
+        {"GL_NV_depth_clamp", true},
+    };
+    for (const auto &[extensions, clamp] : rows) {
+        Engine e;
+        ExtensionPlan plan;
+        decideCapabilities(e, {extensions, 4, 8192}, plan);
+        EXPECT_EQ(e.depthClamp, clamp) << extensions;
     }
 }
 

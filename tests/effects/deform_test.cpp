@@ -131,3 +131,30 @@ TEST(Deform, NewDeleteAndStatus) {
     EXPECT_EQ(e.table.deformers.at(1), nullptr);
     EXPECT_EQ(e.table.deformers.count, 1);
 }
+
+TEST(Deform, BelowAlphaOneTheFirstFaceSetFadesInTheTransparentPassAndReturnsAtOne) {
+    struct Row {
+        bool ownTransparency;  // the set's pass before the fade (a texture with alpha, say)
+    };
+    for (const Row row : {Row{false}, Row{true}}) {
+        Engine e;
+        e.now = 0;
+        const int slot = addTriangleObject(e);
+        FaceSet &first = e.table.objects.at(slot)->groups[0].faceSets[0];
+        first.transparent = row.ownTransparency;
+        send(e, kindNew, "cDeform", {float(slot)});
+        send(e, deformKind, "speed", {0, 10});
+        send(e, deformKind, "blend", {0, 0, 0, 0, -0.5f});
+        send(e, deformKind, "active", {0, 1});
+        runPasses(e, 1, updateDeformers);
+        EXPECT_EQ(first.diffuse[3], 0.5f);
+        EXPECT_TRUE(first.transparent) << "fading";
+        EXPECT_FALSE(e.table.objects.at(slot)->groups[0].faceSets[1].transparent) << "the other set keeps its pass";
+        send(e, deformKind, "blend", {0, 0, 0, 0, 0.25f});
+        runPasses(e, 1, updateDeformers);
+        EXPECT_TRUE(first.transparent) << "still fading at 0.75";
+        runPasses(e, 1, updateDeformers);
+        EXPECT_EQ(first.diffuse[3], 1);
+        EXPECT_EQ(first.transparent, row.ownTransparency) << "back at 1";
+    }
+}

@@ -1,8 +1,9 @@
 // Fluid surfaces without GL: sources, kicks and the fixed border against values worked out
-// by hand, bad positions and parameters, and the generic rows.
+// by hand, bad positions and parameters, the stable wave speeds, and the generic rows.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "command_helper.h"
 #include "effects/fluid.h"
@@ -141,4 +142,50 @@ TEST(Fluid, NewDeleteAndStatus) {
     EXPECT_FALSE(send(e, fluidKind, "stir", {0}).recognised);
     EXPECT_EQ(send(e, kindDelete, "cFluide", {0}).result, 1);
     EXPECT_EQ(e.table.fluids.at(0), nullptr);
+}
+
+TEST(Fluid, AWaveSpeedOutsideTheStableRangeRaisesTheWeightWithAMessage) {
+    struct Row {
+        float waveTime, waveWeight, kept;
+    };
+    const Row rows[] = {
+        {0.004f, 0.0002f, 0.0002f},   // the defaults: speed 0.08
+        {0.01f, 0.0002f, 0.0002f},    // speed 0.5, the fastest stable
+        {0.004f, 0, 0},               // no waves
+        {0.02f, 0.0002f, 0.0008f},    // speed 2
+        {0.004f, -0.0002f, 0.000032f},  // negative
+    };
+    for (const Row &row : rows) {
+        Engine e;
+        const int object = startFluid(e, 5);
+        e.table.objects.at(object)->name = "pool";
+        ::testing::internal::CaptureStderr();
+        send(e, fluidKind, "waveweight", {0, row.waveWeight});
+        send(e, fluidKind, "wavetime", {0, row.waveTime});
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_FLOAT_EQ(e.table.fluids.at(0)->waveWeight, row.kept) << row.waveTime << ", " << row.waveWeight;
+        EXPECT_EQ(message.empty(), row.kept == row.waveWeight) << message;
+        if (!message.empty()) EXPECT_TRUE(message.starts_with("tessary: fluide on \"pool\": wave speed ")) << message;
+    }
+}
+
+TEST(Fluid, AKickKeepsItsSizeAtTheFastestStableSpeedAndGrowsJustAboveIt) {
+    struct Row {
+        float share;  // of the fastest stable speed
+        int passes;
+        bool bounded;
+    };
+    for (const Row row : {Row{1, 2000, true}, Row{1.05f, 100, false}}) {
+        Engine e;
+        const int object = startFluid(e, 32);
+        send(e, fluidKind, "speed", {0, 0});
+        cFluide &fluid = *e.table.fluids.at(0);
+        fluid.waveWeight = fluid.waveTime * fluid.waveTime / (row.share * maxWaveSpeed);
+        send(e, fluidKind, "addperturb", {0, 16, 16, 1});
+        runPasses(e, row.passes, updateFluids);
+        float largest = 0;
+        for (const Vec3 &p : e.table.objects.at(object)->groups[0].positions) largest = std::fmax(largest, std::fabs(p.y));
+        if (row.bounded) EXPECT_LT(largest, 3) << "waves travel without growing";
+        else EXPECT_GT(largest, 1e3) << "grew";
+    }
 }

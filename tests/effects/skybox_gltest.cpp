@@ -1,5 +1,6 @@
-// The sky box drawn for real: each face along its axis, a camera that moves without turning,
-// objects drawn over it, and texture sets that are incomplete or partly loaded before.
+// The sky box drawn for real: each face along its axis and the right way round, a camera that
+// moves without turning, objects drawn over it, and texture sets that are incomplete or partly
+// loaded before.
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -26,16 +27,25 @@ struct Rgb {
 constexpr Rgb faceColours[6] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}, {0, 250, 250}, {250, 0, 250}};
 constexpr int faceSides[6] = {64, 128, 64, 256, 128, 64};
 
-void writeSolidPng(const std::string &path, int side, Rgb colour) {
+// A square image of four quarters: quarters[0] top left, [1] top right, [2] bottom left,
+// [3] bottom right, as an image viewer shows it.
+void writeQuartersPng(const std::string &path, int side, const Rgb (&quarters)[4]) {
     Image image;
     image.width = image.height = side;
     image.channels = 3;
-    for (int i = 0; i < side * side; ++i) image.pixels.insert(image.pixels.end(), {colour.r, colour.g, colour.b});
+    // The pixels run from the bottom row up.
+    for (int y = side - 1; y >= 0; --y)
+        for (int x = 0; x < side; ++x) {
+            const Rgb colour = quarters[(y < side / 2 ? 0 : 2) + (x < side / 2 ? 0 : 1)];
+            image.pixels.insert(image.pixels.end(), {colour.r, colour.g, colour.b});
+        }
     FILE *file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     EXPECT_TRUE(writePng(file, image, 1));
     std::fclose(file);
 }
+
+void writeSolidPng(const std::string &path, int side, Rgb colour) { writeQuartersPng(path, side, {colour, colour, colour, colour}); }
 
 // Writes the set "sky" except the faces listed as missing (indices into faceNames).
 void writeSky(const TempFolder &data, std::initializer_list<int> missing = {}) {
@@ -96,6 +106,31 @@ TEST_F(SkyboxTest, EachAxisShowsItsFace) {
     const Row rows[] = {{"front", 0, 0, 5}, {"right", 0, 90, 3}, {"back", 0, 180, 4},
                         {"left", 0, -90, 2}, {"bottom", 90, 0, 1}, {"top", -90, 0, 0}};
     for (const Row &row : rows) expectColour(centreLookingAt(row.x, row.y), faceColours[row.k], row.face);
+}
+
+TEST_F(SkyboxTest, EachFaceIsSeenFromInsideTheRightWayRound) {
+    constexpr Rgb quarters[4] = {{250, 0, 0}, {0, 250, 0}, {0, 0, 250}, {250, 250, 0}};
+    for (const char *face : faceNames) writeQuartersPng(data.path() + "sky" + face + ".png", 64, quarters);
+    startWithSkybox();
+    send(*e, skyboxKind, "sky");
+    // Each face fills the window seen straight on (it spans 90 degrees both ways). The sides
+    // are seen upright from the front's height; the top from the front turned up, its top edge
+    // toward the back; the bottom turned down, its top edge toward the front.
+    struct Row {
+        const char *face;
+        float x, y;
+    };
+    const Row rows[] = {{"front", 0, 0}, {"right", 0, 90}, {"back", 0, 180}, {"left", 0, -90}, {"bottom", 90, 0}, {"top", -90, 0}};
+    // Probes left and right of the centre, above and below it (y from the bottom).
+    const int probes[4][2] = {{450, 550}, {750, 550}, {450, 250}, {750, 250}};
+    for (const Row &row : rows) {
+        e->cameraRotation = {row.x, row.y, 0};
+        runFrames(1);
+        for (int q = 0; q < 4; ++q) {
+            const auto pixel = presentedPixel(probes[q][0], probes[q][1]);
+            expectColour({pixel[0], pixel[1], pixel[2]}, quarters[q], std::string(row.face) + ", quarter " + std::to_string(q));
+        }
+    }
 }
 
 TEST_F(SkyboxTest, ACameraThatOnlyMovesSeesTheSameSky) {

@@ -2,6 +2,9 @@
 // updates, for the surface and deformer tests.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <random>
 #include <vector>
 
 #include "core/engine.h"
@@ -23,6 +26,17 @@ inline MeshGroup makeGrid(int n, int vertices = 0) {
             indices.insert(indices.end(), {k, uint16_t(k + 1), uint16_t(k + n + 1), k, uint16_t(k + n + 1), uint16_t(k + n)});
         }
     return makeGroup(std::move(positions), std::move(indices));
+}
+
+// makeGrid(n) with its triangles in an order of their own, as a mesh tool may write them.
+inline MeshGroup makeShuffledGrid(int n) {
+    MeshGroup grid = makeGrid(n);
+    std::vector<uint16_t> &indices = grid.faceSets[0].allIndices;
+    std::vector<std::array<uint16_t, 3>> triangles(indices.size() / 3);
+    std::copy(indices.begin(), indices.end(), &triangles[0][0]);
+    std::shuffle(triangles.begin(), triangles.end(), std::mt19937(n));
+    std::copy(&triangles[0][0], &triangles[0][0] + indices.size(), indices.begin());
+    return grid;
 }
 
 // An active object holding the groups; its slot.

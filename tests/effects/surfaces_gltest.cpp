@@ -1,8 +1,12 @@
 // The frame loop steps water, fluid and deformers on every pass, and a surface's step reaches
-// its group's GL buffers.
+// its group's GL buffers; a shuffled grid after "sortfaces" looks as the grid did; a
+// deformer's alpha fades an opaque object.
+#include <vector>
+
 #include "command_helper.h"
 #include "core/gl.h"
 #include "effects/deform.h"
+#include "effects/effect_scene.h"
 #include "effects/surface_builders.h"
 #include "gl_fixture.h"
 #include "platform/platform.h"
@@ -23,10 +27,25 @@ Vec3 bufferVector(GLuint buffer, int k) {
     return v;
 }
 
-int addGridWithBuffers(Engine &e) {
-    const int slot = addObject(e, {makeGrid(5)});
-    createBuffers(*e.table.objects.at(slot));
+constexpr uint8_t objectKind = 1;
+
+int addGridWithBuffers(Engine &e, MeshGroup grid = makeGrid(5)) {
+    const int slot = addObject(e, {std::move(grid)});
+    cObject &object = *e.table.objects.at(slot);
+    computeBoxes(object);
+    computeNormals(object);  // the face normals that culling reads
+    createBuffers(object);
     return slot;
+}
+
+// The presented frame, whole, as RGBA rows from the bottom.
+std::vector<uint8_t> presentedPicture(const Engine &e) {
+    std::vector<uint8_t> picture(size_t(e.windowWidth) * e.windowHeight * 4);
+    glFinish();
+    glReadBuffer(e.presentedFrameBuffer);
+    glReadPixels(0, 0, e.windowWidth, e.windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    glReadBuffer(GL_BACK);
+    return picture;
 }
 
 }  // namespace
@@ -57,4 +76,51 @@ TEST_F(EngineTest, TheFrameLoopStepsSurfacesAndDeformers) {
     EXPECT_NE(water.normals[7].z, 0) << "tilted towards the raised vertex";
     EXPECT_NE(e->table.objects.at(pool)->groups[0].positions[12].y, 1) << "the kick replaced by its cell";
     EXPECT_GE(e->table.objects.at(crate)->rotation.y, 10) << "spun";
+}
+
+TEST_F(EngineTest, AShuffledGridAfterSortFacesLooksAsTheGridDid) {
+    startEngine();
+    // The camera 20 units above the middle of the 12 x 12 grid (x 0..11, script z 0..11), looking
+    // down at its orange cells on black.
+    send(*e, kindScene, "color", {0, 0, 0});
+    send(*e, kindScene, "position", {5.5f, 20, 5.5f});
+    send(*e, kindScene, "rotation", {-90, 0, 0});
+    const int grid = addGridWithBuffers(*e, makeGrid(12)), sorted = addGridWithBuffers(*e, makeShuffledGrid(12));
+    for (int object : {grid, sorted}) send(*e, objectKind, "diffuse", {float(object), 1, 0.5f, 0});
+
+    send(*e, objectKind, "active", {float(sorted), 0});
+    runFrames(1);
+    const std::vector<uint8_t> expected = presentedPicture(*e);
+    send(*e, objectKind, "active", {float(grid), 0});
+    send(*e, objectKind, "active", {float(sorted), 1});
+    runFrames(1);
+    send(*e, kindNew, "cWater", {float(sorted)});
+    send(*e, 3, "sortfaces", {0});
+    runFrames(1);
+    const std::vector<uint8_t> picture = presentedPicture(*e);
+
+    int different = 0, covered = 0;
+    for (size_t i = 0; i < picture.size(); i += 4) {
+        different += picture[i] != expected[i] || picture[i + 1] != expected[i + 1] || picture[i + 2] != expected[i + 2];
+        covered += expected[i] == 255;
+    }
+    EXPECT_GT(covered, 100000) << "the grid fills much of the window";
+    EXPECT_EQ(different, 0) << "pixels that differ from the unshuffled grid's";
+}
+
+TEST_F(EffectsTest, ADeformersAlphaFadesAnOpaqueObjectAndAtOneItIsOpaqueAgain) {
+    square(0, 0, 200, 40, 0, 0, 1);                  // blue, behind
+    const int red = square(0, 0, 100, 20, 1, 0, 0);  // red, in front
+    send(*e, kindNew, "cDeform", {float(red)});
+    command(9, "speed", 0, {20});
+    command(9, "blend", 0, {0, 0, 0, -0.25f});
+    command(9, "active", 0, {1});
+    // The first frame at 0 ms comes before the first tick at 10 ms; then a tick per frame.
+    for (int i = 0; i < 3; ++i) frame();
+    expectColour(at(centreX, centreY), 128, 0, 128, "red at alpha 0.5 over blue");
+    command(9, "blend", 0, {0, 0, 0, 0.25f});
+    frame();
+    frame();
+    expectColour(at(centreX, centreY), 255, 0, 0, "red at alpha 1");
+    EXPECT_FALSE(e->table.objects.at(red)->groups[0].faceSets[0].transparent) << "in the opaque pass again";
 }

@@ -1,5 +1,6 @@
 // Water surfaces without GL: the spring step against values worked out by hand, drops,
-// grids that are not square, bad bindings and periods, "sortfaces", and the generic rows.
+// grids that are not square, bad bindings and periods, "sortfaces", the stable stiffness, and
+// the generic rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -244,4 +245,64 @@ TEST(Water, NewDeleteAndStatus) {
     EXPECT_EQ(send(e, kindDelete, "cWater", {1}).result, 1);
     EXPECT_EQ(e.table.waters.at(1), nullptr);
     EXPECT_EQ(e.table.waters.count, 1);
+}
+
+TEST(Water, AStiffnessOutsideTheStableRangeIsClampedWithAMessage) {
+    struct Row {
+        int n;
+        float given, kept;
+    };
+    const float most48 = (2 - 1 / 48.0f) / (4 + 4 * std::sqrt(2.0f)), most16 = (2 - 1 / 16.0f) / (4 + 4 * std::sqrt(2.0f));
+    const Row rows[] = {
+        {48, 0.02f, 0.02f}, {48, 0.2f, 0.2f}, {48, most48, most48},  // inside: kept
+        {48, 0.21f, most48}, {16, 0.205f, most16}, {16, -0.1f, 0},  // outside: the nearest end
+        {16, std::nanf(""), 0},
+    };
+    for (const Row &row : rows) {
+        Engine e;
+        const int object = addObject(e, {makeGrid(row.n)});
+        e.table.objects.at(object)->name = "lake";
+        send(e, kindNew, "cWater", {float(object)});
+        ::testing::internal::CaptureStderr();
+        send(e, waterKind, "wave", {0, 0, 16, row.given});
+        const std::string message = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(e.table.waters.at(0)->stiffness, row.kept) << row.given << " on " << row.n;
+        EXPECT_EQ(message.empty(), row.kept == row.given) << message;
+        if (!message.empty())
+            EXPECT_TRUE(message.starts_with("tessary: water on \"lake\": stiffness ")) << message;
+    }
+
+    // Bound to a smaller grid, a stiffness stable on the larger one is clamped again.
+    Engine e;
+    const int object = addObject(e, {makeGrid(48), makeGrid(4)});
+    send(e, kindNew, "cWater", {float(object)});
+    send(e, waterKind, "wave", {0, 0, 16, 0.2f});
+    ::testing::internal::CaptureStderr();
+    send(e, waterKind, "object", {0, float(object), 1});
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tessary: water on \"\": stiffness 0.2 is outside the stable range 0 to 0.181218 of its 4 x 4 grid; "
+              "0.181218 is used\n");
+}
+
+TEST(Water, RipplesDieDownAtTheMostStiffnessAndGrowJustAboveIt) {
+    struct Row {
+        float share;  // of the most stiffness
+        int passes;
+        bool settles;
+    };
+    // (Above it the heights would overflow and start again flat within 2000 steps.)
+    for (const Row row : {Row{1, 2000, true}, Row{1.02f, 200, false}}) {
+        Engine e;
+        e.now = 0;
+        MeshGroup grid = makeGrid(48);
+        std::mt19937 random(9);
+        std::uniform_real_distribution<float> anyHeight(-10, 10);
+        for (Vec3 &p : grid.positions) p.y = anyHeight(random);
+        const int object = addObject(e, {std::move(grid)});
+        startWater(e, object, 3, 0, 0);  // no drops
+        e.table.waters.at(0)->stiffness = row.share * stableStiffness(48);
+        runPasses(e, row.passes, updateWaters);
+        if (row.settles) EXPECT_LT(largestHeight(e, object), 1e-3) << "settled";
+        else EXPECT_GT(largestHeight(e, object), 1e3) << "grew";
+    }
 }

@@ -1,4 +1,8 @@
 // Screenshots on a real window: numbering, row padding, and the written picture.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <filesystem>
 
 #include "core/gl.h"
@@ -46,12 +50,37 @@ TEST_F(ScreenshotTest, NumberingFillsTheFirstGap) {
     data.write("screen2.png", "x");
     startEngine();
     runFrames(1);
-    EXPECT_TRUE(saveScreenshot(*e));
-    EXPECT_TRUE(exists("screen3.png"));
+    saveScreenshot(*e);
+    EXPECT_EQ(readShot(data.path() + "screen3.png").width, 1200) << "the next free number holds the picture";
     std::filesystem::remove(data.path() + "screen1.png");
     saveScreenshot(*e);
     EXPECT_GT(std::filesystem::file_size(data.path() + "screen1.png"), 100u) << "the gap is filled";
     EXPECT_FALSE(exists("screen4.png"));
+}
+
+TEST(ScreenshotNames, TheNumberOfAScreenshotNameInAnyCase) {
+    const std::pair<const char *, int> names[] = {
+        {"screen1.png", 1},  {"SCREEN20000.PNG", 20000}, {"Screen7.Png", 7},    {"screen999999999.png", 999999999},
+        {"screen0.png", 0},  {"screen01.png", 0},        {"screen.png", 0},     {"screen1.jpg", 0},
+        {"screen-1.png", 0}, {"screen1x.png", 0},        {"xscreen1.png", 0},   {"screen1.png.tmp", 0},
+        {"screen1000000000.png", 0},                     {"", 0},
+    };
+    for (const auto &[name, number] : names) EXPECT_EQ(screenshotNumber(name), number) << name;
+}
+
+TEST_F(ScreenshotTest, AFolderFullOfScreenshotsIsReadOncePerShot) {
+    // Looking each number up in the folder without regard to case read all 20,000 names
+    // for every number tried: minutes for one shot.
+    for (int n = 1; n <= 20000; ++n) close(creat((data.path() + "SCREEN" + std::to_string(n) + ".PNG").c_str(), 0644));
+    startEngine();
+    runFrames(1);
+    const auto start = std::chrono::steady_clock::now();
+    saveScreenshot(*e);
+    saveScreenshot(*e);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(exists("screen20001.png"));
+    EXPECT_TRUE(exists("screen20002.png"));
+    EXPECT_LT(seconds, 5) << "two shots";
 }
 
 TEST_F(ScreenshotTest, NamesThatExistInAnyFormAreNeverWrittenThrough) {
@@ -72,7 +101,7 @@ TEST_F(ScreenshotTest, HoldsTheClearColourAndTheStatisticsText) {
     setClearColor(*e, 0.2f, 0.4f, 0.6f, 1);
     e->showStats = true;
     runFrames(1);
-    ASSERT_TRUE(saveScreenshot(*e));
+    saveScreenshot(*e);
     const Image shot = readShot(data.path() + "screen1.png");
     ASSERT_EQ(shot.channels, 3);
     EXPECT_EQ(shot.width, 1200);
@@ -103,7 +132,7 @@ TEST_F(ScreenshotTest, AnOddWidthKeepsItsRowsAligned) {
     glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
     e->presentedFrameBuffer = GL_BACK;  // read what was just drawn
-    ASSERT_TRUE(saveScreenshot(*e));
+    saveScreenshot(*e);
     const Image shot = readShot(data.path() + "screen1.png");
     ASSERT_EQ(shot.channels, 3);
     ASSERT_EQ(shot.width, 801);

@@ -228,6 +228,29 @@ TEST_F(TextureTest, ACubeMapWithAMissingFaceAnswersZeroAndRestoresTheFilter) {
     EXPECT_EQ(loadCubeMap(*e, "sky", false), 0) << "cube maps need environment mapping";
 }
 
+TEST_F(TextureTest, ARefusedImageIsReportedOnceWithItsReason) {
+    // A JPEG cut short, loaded as a texture and as a cube-map face; a file that is neither
+    // format, loaded as a texture and as a bump pair.
+    ASSERT_TRUE(writeSolidImage(path("whole.jpg"), 64, 64, 24, {1, 2, 3, 255}, ImageFile::jpeg));
+    const std::string jpeg = data.read("whole.jpg");
+    data.write("cut.jpg", jpeg.substr(0, jpeg.size() / 2));
+    data.write("sky_right.jpg", jpeg.substr(0, jpeg.size() / 2));
+    data.write("text.png", "not an image");
+    startEngine();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(loadTexture(*e, "cut", GL_REPEAT), 0);
+    EXPECT_EQ(loadTexture(*e, "cut", GL_REPEAT), 0);
+    EXPECT_EQ(loadCubeMap(*e, "sky", false), 0);
+    EXPECT_EQ(loadCubeMap(*e, "sky", false), 0);
+    EXPECT_EQ(loadTexture(*e, "text", GL_REPEAT), 0);
+    EXPECT_EQ(loadBumpPair(*e, "text"), 0);
+    EXPECT_EQ(loadTexture(*e, "missing", GL_REPEAT), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tessary: " + path("cut.jpg") + ": Premature end of JPEG file, not loaded\n"
+              "tessary: " + path("sky_right.jpg") + ": Premature end of JPEG file, not loaded\n"
+              "tessary: " + path("text.png") + ": neither a PNG nor a JPEG image, not loaded\n");
+}
+
 TEST_F(TextureTest, BumpPairHoldsTheHeightsAndTheirInverseAtHalfScale) {
     ASSERT_TRUE(writeSolidImage(path("rock_BUMP.png"), 64, 64, 8, {200, 0, 0, 0}));
     startEngine();

@@ -2,13 +2,19 @@
 // origin looking down the world's -z axis (script z is the negated world z); a world point
 // (x, y, z) shows at pixel (600 + 692.8 x / -z, 400 + 692.8 y / -z) of the 1200 x 800 window.
 #include <array>
+#include <cstdlib>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "command_helper.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "gl_fixture.h"
+#include "resources/test_images.h"
+#include "scene/mesh_file.h"
+#include "scene/object.h"
+#include "scene/shadow.h"
+#include "stepped_fixture.h"
 #include "resources/test_images.h"
 
 using namespace tessary;
@@ -25,25 +31,39 @@ std::string squareObj(float half) {
            " 0\nf 1 2 3\nf 1 3 4\n";
 }
 
-// A closed cube of the given half size around the origin, counter-clockwise from outside.
-std::string boxObj(float half) {
+// A closed box around `centre` (mesh coordinates) with the given half sizes,
+// counter-clockwise from outside.
+std::string boxObj(std::array<float, 3> centre, std::array<float, 3> half) {
     // Corners 1..4: the -z square counter-clockwise from (-, -); 5..8: the same at +z.
     const int signs[8][3] = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                              {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
     std::string text;
-    for (const auto &s : signs)
-        text += "v " + std::to_string(s[0] * half) + " " + std::to_string(s[1] * half) + " " +
-                std::to_string(s[2] * half) + "\n";
+    for (const auto &s : signs) {
+        text += "v";
+        for (int i = 0; i < 3; ++i) text += " " + std::to_string(centre[i] + s[i] * half[i]);
+        text += "\n";
+    }
     return text +
            // The reader numbers a group's vertices from its first face's first vertex.
            "f 1 5 8\nf 1 8 4\nf 5 6 7\nf 5 7 8\nf 2 1 4\nf 2 4 3\n"
            "f 6 2 3\nf 6 3 7\nf 8 7 3\nf 8 3 4\nf 1 2 6\nf 1 6 5\n";
 }
 
-class StencilTest : public EngineTest {
+std::string boxObj(float half) { return boxObj({0, 0, 0}, {half, half, half}); }
+
+// A square of the given half size in the y = 0 plane, facing up.
+std::string groundObj(float half) {
+    const std::string h = std::to_string(half);
+    return "v -" + h + " 0 " + h + "\nv " + h + " 0 " + h + "\nv " + h + " 0 -" + h + "\nv -" + h + " 0 -" + h +
+           "\nf 1 2 3\nf 1 3 4\n";
+}
+
+// On the fixed-step clock: every frame is drawn at a known engine time.
+class StencilTest : public SteppedEngineTest {
 protected:
     // Texture index 0 means "no texture": the font image takes it, as in a real data folder.
     void SetUp() override {
+        SteppedEngineTest::SetUp();
         writeSolidImage(data.path() + "FONT.png", 64, 64, 8, {0, 0, 0, 255});
         data.write("floor.obj", squareObj(400));
         data.write("box.obj", boxObj(10));
@@ -85,6 +105,15 @@ protected:
         return shadow;
     }
     std::array<uint8_t, 4> pixel(int x, int y) { return presentedPixel(x, y); }
+    // RGBA rows of a block of the presented frame, y counted from the bottom.
+    std::vector<uint8_t> presentedBlock(int x, int y, int width, int height) {
+        std::vector<uint8_t> pixels(size_t(width) * height * 4);
+        glFinish();
+        glReadBuffer(e->presentedFrameBuffer);
+        glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadBuffer(GL_BACK);
+        return pixels;
+    }
     void expectColour(const std::array<uint8_t, 4> &p, int r, int g, int b, const char *what) {
         EXPECT_NEAR(p[0], r, 3) << what;
         EXPECT_NEAR(p[1], g, 3) << what;
@@ -146,6 +175,24 @@ TEST_F(StencilTest, VolumeCountsFrontFacesOnly) {
     expectNoGLError();
 }
 
+// The volume's sides and caps are recorded together: a new length or set of casting lights
+// is recorded in the next frame, as a move of the object is.
+TEST_F(StencilTest, LengthAndLightsTakeEffectInTheNextFrame) {
+    floorScene();
+    const float shadow = newShadow(box, -1, {0, 0, 1, 0.25f});
+    runFrames(1);
+    command(kindShadow, "setlen", {shadow, 0});  // a volume without depth
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "length 0");
+    command(kindShadow, "setlen", {shadow, 100});
+    command(kindLight, "active", {light, 0});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), 204, 204, 204, "the light is off");
+    command(kindShadow, "nolight", {shadow, 1});
+    runFrames(1);
+    expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], blueShade[2], "lights that are off cast too");
+}
+
 TEST_F(StencilTest, TheShadeTakesTheColourOfTheHighestOccupiedSlot) {
     floorScene();
     newShadow(box, -1, {1, 0, 0, 0.5f});
@@ -167,6 +214,77 @@ TEST_F(StencilTest, AnOpenBorderEdgeIsASilhouetteEdge) {
     // World x -40 on the floor: inside the card's shadow (-51.7 .. 1.7), beside the card.
     expectColour(pixel(323, row), blueShade[0], blueShade[1], blueShade[2], "in the card's shadow");
     expectColour(pixel(litX, row), 204, 204, 204, "outside it");
+}
+
+// A slab 50 above the ground, 60 wide and 400 long, under a light 200 above its centre
+// shades the ground within 275.9 of the centre along z (the top's outline seen from the
+// light); at the eye's height of 20 its volume reaches 248.3 from the centre. The camera
+// looks 30 degrees down and walks along z into the volume: the centre pixel sees the
+// ground 34.6 ahead, row 680 142.3 ahead, and row 780, above the ground's far edge, the
+// black clear colour.
+TEST_F(StencilTest, TheShadowStaysWhenTheCameraWalksIntoTheVolume) {
+    data.write("ground.obj", groundObj(400));
+    data.write("slab.obj", boxObj({0, 0, 0}, {30, 5, 200}));
+    startEngine();
+    show("ground", 0, 0, 0, grey);
+    const float slab = show("slab", 0, 50, 0, {255, 255, 255, 255});
+    freeLight(0, 200, 0);
+    const cShadow &shadow = *e->table.shadows.at(int(newShadow(slab, -1, {0, 0, 1, 0.25f})));
+    command(kindScene, "rotation", {-30, 0, 0});
+    struct Step {
+        float z;
+        bool inside, farRowShaded;
+    };
+    const Step steps[] = {{-300, false, true}, {-270, false, true}, {-230, true, true},
+                          {-100, true, true},  {0, true, true},     {150, true, false}};
+    for (const Step &step : steps) {
+        command(kindScene, "position", {0, 20, step.z});
+        runFrames(1);
+        const std::string what =
+            std::string(step.inside ? "eye inside" : "eye outside") + ", z " + std::to_string(int(step.z));
+        expectColour(pixel(600, 400), blueShade[0], blueShade[1], blueShade[2], (what + ": under the slab").c_str());
+        if (step.farRowShaded)
+            expectColour(pixel(600, 680), blueShade[0], blueShade[1], blueShade[2], (what + ": further on").c_str());
+        else
+            expectColour(pixel(600, 680), 204, 204, 204, (what + ": beyond the shadow").c_str());
+        expectColour(pixel(600, 780), 0, 0, 0, (what + ": above the ground").c_str());
+        // Outside, the volume is counted in front of the scene and needs no caps.
+        EXPECT_EQ(shadow.capsRecorded, step.inside) << what;
+    }
+    expectNoGLError();
+}
+
+// The volume is built where the object is drawn. The light and floor of floorScene; a box
+// of half size 10 centred at world z -50 casts on the floor from world x -85 to 5 (its
+// front-left and back-right edges as the light sees them); at half size 5 from -49 to -8.
+TEST_F(StencilTest, TheVolumeFollowsTheObjectAsItIsDrawn) {
+    data.write("offcentre.obj", boxObj({0, 0, -50}, {10, 10, 10}));
+    floorScene();
+    command(kindObject, "active", {box, 0});
+    struct Case {
+        const char *what, *mesh;
+        float z;                    // script z of the object
+        float matrix[4];            // the "matrix" command
+        float shadedX[2], litX[2];  // world x on the floor
+    };
+    const Case cases[] = {
+        {"a mesh modelled 50 in front of its origin", "offcentre", 0, {0, 1, 1, 1}, {-50, -70}, {40, 60}},
+        {"a draw-time scale of one half", "box", 50, {1, 0.5f, 0.5f, 0.5f}, {-15, -40}, {-60, -75}},
+        {"a mirroring draw-time scale", "box", 50, {1, -1, 1, 1}, {-50, -70}, {40, 60}},
+    };
+    for (const Case &c : cases) {
+        const float object = show(c.mesh, 0, 0, c.z, {255, 255, 255, 255});
+        const float shadow = newShadow(object, -1, {0, 0, 1, 0.25f});
+        runFrames(1);
+        command(kindObject, "matrix", {object, c.matrix[0], c.matrix[1], c.matrix[2], c.matrix[3]});
+        runFrames(1);
+        for (float x : c.shadedX)
+            expectColour(pixel(int(600 + 6.928f * x), row), blueShade[0], blueShade[1], blueShade[2], c.what);
+        for (float x : c.litX) expectColour(pixel(int(600 + 6.928f * x), row), 204, 204, 204, c.what);
+        command(kindDelete, "cShadow", {shadow});
+        command(kindDelete, "cObject", {object});
+    }
+    expectNoGLError();
 }
 
 TEST_F(StencilTest, ShadowsOfMissingObjectsAndLightsDrawNothing) {
@@ -204,15 +322,30 @@ TEST_F(StencilTest, ShadowsOfMissingObjectsAndLightsDrawNothing) {
 // at (5, 0, -65), over a blue background. Pixel 600 sees both, 470 only A, 730 only B.
 class CsgTest : public StencilTest {
 protected:
-    void boxes() {
+    // A is the mesh meshA: "box", or "litbox", the box with a white light map.
+    void boxes(const char *meshA = "box") {
         startEngine();
+        writeLitBox();
         command(kindScene, "color", {0, 0, 1});
-        a = show("box", -5, 0, 60, {255, 0, 0, 255});
+        a = show(meshA, -5, 0, 60, {255, 0, 0, 255});
         b = show("box", 5, 0, 65, {0, 255, 0, 255});
         // Drawn once as ordinary objects: culling keeps only the faces towards the eye.
         runFrames(1);
         csg = float(command(kindNew, "cCSG", {a, b}));
         command(kindCsg, "active", {csg});
+    }
+    // "litbox": the box as the light-map baker leaves it, an engine mesh file whose face set
+    // carries light-map corners, drawn by a light-map pass and then a colour pass over it.
+    void writeLitBox() {
+        const float box = float(command(kindLoad, "box", {-1}));
+        cObject &object = *e->table.objects.at(int(box));
+        FaceSet &set = object.groups[0].faceSets[0];
+        set.lightMapCorners.assign(12 * size_t(set.triangleCount), 0);
+        for (size_t q = 3; q < set.lightMapCorners.size(); q += 4) set.lightMapCorners[q] = 1;
+        std::string path = data.path() + "litbox.gfx";
+        ASSERT_TRUE(writeMeshFile(object, path));
+        command(kindDelete, "cObject", {box});
+        writeSolidImage(data.path() + "litbox_00_LITE.png", 8, 8, 24, {255, 255, 255, 255});
     }
     void expectRow(std::array<int, 3> onlyA, std::array<int, 3> both, std::array<int, 3> onlyB, const char *what) {
         runFrames(1);
@@ -224,13 +357,35 @@ protected:
     static constexpr std::array<int, 3> red{255, 0, 0}, green{0, 255, 0}, blue{0, 0, 255};
 };
 
-TEST_F(CsgTest, IntersectionAndCarving) {
-    boxes();
+// A as a plain box, and light-mapped: each of its faces counts once, though drawn twice.
+class CsgOperandTest : public CsgTest, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(CsgOperandTest, IntersectionAndCarving) {
+    boxes(GetParam());
+    const FaceSet &set = e->table.objects.at(int(a))->groups[0].faceSets[0];
+    ASSERT_EQ(set.lightMap != 0 && !set.lightMapCorners.empty(), std::string(GetParam()) == "litbox");
     // The front of A and B in common is B's front face, inside A.
     expectRow(blue, green, blue, "intersection");
     command(kindCsg, "opmode", {csg, 0});
     // B with A carved out: where both are, the hole's back wall is A's back face.
     expectRow(blue, red, green, "B minus A");
+    expectNoGLError();
+}
+
+INSTANTIATE_TEST_SUITE_P(PlainAndLightMapped, CsgOperandTest, ::testing::Values("box", "litbox"));
+
+// A grey card at script (12, 0, 40) hides world x 2 to 22 at distance 40: pixels 635 to
+// 981, in front of both boxes. Pixel 600 sees the combination beside it, 650 (A and B)
+// and 730 (B alone) see the card.
+TEST_F(CsgTest, ANearerObjectHidesTheCombination) {
+    boxes();
+    show("card", 12, 0, 40, grey);
+    const std::array<int, 3> card{grey.r, grey.g, grey.b};
+    expectRow(blue, green, card, "intersection");
+    expectColour(pixel(650, row), card[0], card[1], card[2], "intersection");
+    command(kindCsg, "opmode", {csg, 0});
+    expectRow(blue, red, card, "B minus A");
+    expectColour(pixel(650, row), card[0], card[1], card[2], "B minus A");
     expectNoGLError();
 }
 
@@ -253,6 +408,55 @@ TEST_F(CsgTest, AfterDeleteTheOperandsAreDrawnByTheOpaquePass) {
     EXPECT_EQ(command(kindDelete, "cCSG", {csg}), 1);
     command(kindObject, "active", {b, 1});  // the combination leaves B inactive
     expectRow(red, red, green, "both boxes, A in front");
+}
+
+// Both boxes stand on the ground, their bottoms in its plane and in each other's: A of half
+// size 10 at script (-5, 10, 60), B 16 high at (5, 8, 65). The camera stands at (0, 40, 0)
+// looking 30 degrees down. The pictures equal those with the ground 1 lower, and show:
+// B's front face at (10, 8, 55) at pixel (709, 398); B minus A leaves a notch whose back
+// wall, A's back face at (0, 8, 70), shows at (600, 466) and whose floor, the ground at
+// (0, 0, 62), at (600, 366); A's front face alone at (-10, 10, 50) shows at (481, 388).
+TEST_F(CsgTest, OperandsStandingOnTheGroundLookAsWhenLifted) {
+    data.write("ground.obj", groundObj(400));
+    data.write("low.obj", boxObj({0, 0, 0}, {10, 8, 10}));
+    startEngine();
+    command(kindScene, "color", {0, 0, 1});
+    command(kindScene, "position", {0, 40, 0});
+    command(kindScene, "rotation", {-30, 0, 0});
+    const float ground = show("ground", 0, 0, 0, grey);
+    a = show("box", -5, 10, 60, {255, 0, 0, 255});
+    b = show("low", 5, 8, 65, {0, 255, 0, 255});
+    csg = float(command(kindNew, "cCSG", {a, b}));
+    command(kindCsg, "active", {csg});
+    const std::array<int, 3> ground3{grey.r, grey.g, grey.b};
+    struct Probe {
+        int x, y;
+        std::array<int, 3> colour;
+    };
+    struct Case {
+        const char *what;
+        float opmode;
+        Probe probes[4];
+    };
+    const Case cases[] = {
+        {"B minus A", 0, {{709, 398, green}, {600, 466, red}, {600, 366, ground3}, {481, 388, ground3}}},
+        {"intersection", 1, {{709, 398, ground3}, {600, 398, green}, {600, 366, green}, {481, 388, ground3}}},
+    };
+    for (const Case &c : cases) {
+        command(kindCsg, "opmode", {csg, c.opmode});
+        std::vector<uint8_t> pictures[2];
+        for (int lifted = 0; lifted < 2; ++lifted) {
+            command(kindObject, "position", {ground, 0, -float(lifted), 0});
+            runFrames(1);
+            for (const Probe &p : c.probes)
+                expectColour(pixel(p.x, p.y), p.colour[0], p.colour[1], p.colour[2], c.what);
+            pictures[lifted] = presentedBlock(500, 300, 300, 250);
+        }
+        int differing = 0;
+        for (size_t i = 0; i < pictures[0].size(); ++i) differing += std::abs(pictures[0][i] - pictures[1][i]) > 3;
+        EXPECT_EQ(differing, 0) << c.what << ": standing and lifted";
+    }
+    expectNoGLError();
 }
 
 TEST_F(CsgTest, AnEmptyOperandSlotSkipsTheCombination) {

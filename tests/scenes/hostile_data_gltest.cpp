@@ -1,11 +1,12 @@
 // A whole run on a data folder made to harm: an image that is another format, a size bomb,
 // an oversized program file, a glyph file that is a FIFO and a screenshot name that is a
 // link out of the folder. The program runs its script to the end, says what it refused,
-// and writes nothing outside the folder.
+// each with its reason, and writes nothing outside the folder.
 #include <sys/stat.h>
 
 #include <filesystem>
 
+#include "core/exit_status.h"
 #include "gl_fixture.h"
 #include "resources/test_images.h"
 
@@ -31,9 +32,16 @@ TEST(HostileDataFolder, RunsToTheEndAndWritesOnlyInsideTheFolder) {
                "scene save;\n"
                "scene stop;\n");
     std::string output;
-    EXPECT_EQ(runProgram("--batch --frames 3000 --data " + data.path(), output), 0);
+    // The refused files are errors of the statements that load them: the run ends failed.
+    EXPECT_EQ(runProgram("--batch --frames 3000 --data " + data.path(), output), tessary::exitScriptError);
     EXPECT_NE(output.find(data.path() + "FONT.fnt: not a regular file, not read"), std::string::npos) << output;
-    EXPECT_NE(output.find(data.path() + "big.vp: larger than 1 MiB, not read"), std::string::npos) << output;
+    EXPECT_NE(output.find("script.txt:2: loading \"notpng\": notpng.png: neither a PNG nor a JPEG image, not loaded"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("script.txt:3: loading \"bomb\": bomb.png: IHDR: CRC error, not loaded"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("script.txt:4: loading \"big\": big.vp: larger than 1 MiB, not read"), std::string::npos)
+        << output;
     EXPECT_NE(output.find("script print: 0.000000\n"), std::string::npos) << "both images refused: " << output;
     EXPECT_NE(output.find("script print: -1.000000\n"), std::string::npos) << "no program: " << output;
     EXPECT_TRUE(std::filesystem::is_empty(outside.path())) << "nothing written through the link";

@@ -39,10 +39,10 @@ TEST(Keys, ArrowKeysWalkAndTurnTheCameraAsTheKeyTableSays) {
                                             "scene stop;\n",
                                             "windowfocus --sync; xdotool key Up; xdotool key Right Right");
     EXPECT_EQ(output,
-              "Tessary Engine 2.02: script print: ready\n"
-              "Tessary Engine 2.02: script print: 10.000000\n"   // the up arrow walks forward 10
-              "Tessary Engine 2.02: script print: 10.000000\n"   // two right turns of 5 degrees
-              "Tessary Engine 2.02: script print: 1.000000\n");  // the last key was the right arrow
+              "tessary: script print: ready\n"
+              "tessary: script print: 10.000000\n"   // the up arrow walks forward 10
+              "tessary: script print: 10.000000\n"   // two right turns of 5 degrees
+              "tessary: script print: 1.000000\n");  // the last key was the right arrow
 }
 
 TEST(Keys, DraggingTheMouseTurnsTheCamera) {
@@ -59,8 +59,8 @@ TEST(Keys, DraggingTheMouseTurnsTheCamera) {
                                             "mousemove --window %1 600 400 mousedown 1 "
                                             "mousemove --window %1 640 420 mouseup 1");
     EXPECT_EQ(output,
-              "Tessary Engine 2.02: script print: ready\n"
-              "Tessary Engine 2.02: script print: 20.000000\n"
-              "Tessary Engine 2.02: script print: 10.000000\n"
-              "Tessary Engine 2.02: script print: released\n");
+              "tessary: script print: ready\n"
+              "tessary: script print: 20.000000\n"
+              "tessary: script print: 10.000000\n"
+              "tessary: script print: released\n");
 }

@@ -45,7 +45,7 @@ TEST(ObjectScripts, CommandsPlaceColourAndTurnAnObject) {
                "scene stop;\n");
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 1000 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: -3.000000\n") << "the stored z is negated";
+    EXPECT_EQ(output, "tessary: script print: -3.000000\n") << "the stored z is negated";
     expectCentre(data.path() + "screen1.png", 255, 0, 0, "facing the camera");
     expectCentre(data.path() + "screen2.png", 0, 0, 255, "turned away: culled");
     expectCentre(data.path() + "screen3.png", 255, 0, 0, "culling off: both faces drawn");

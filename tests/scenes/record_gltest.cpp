@@ -103,7 +103,7 @@ TEST(Check, ReportsEveryErrorWithItsLineWithoutADisplay) {
     std::string output;
     EXPECT_EQ(runProgram("--check --data " + data.path(), output, "env -u DISPLAY"), 1);
     EXPECT_EQ(output,
-              "script.txt:2: syntax error\n"
+              "script.txt:2: syntax error: unexpected ';', expected an expression\n"
               "script.txt:40: syntax error: unexpected character '$'\n"
               "script.txt:42: wrong number of arguments in call to 'f' (0 instead of 1)\n");
     data.write("script.txt", "x = 1;\nprint x;\n");

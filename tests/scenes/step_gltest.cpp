@@ -2,6 +2,7 @@
 // frames, so times, frame counts and pictures are the same on every run.
 #include <filesystem>
 
+#include "core/clock.h"
 #include "gl_fixture.h"
 #include "resources/test_images.h"
 
@@ -28,9 +29,9 @@ TEST(FixedStep, TheScriptsTimeAndRandomNumbersAreTheSameOnEveryRun) {
     data.write("script.txt", "sleep 1000;\nprint time;\nprint random;\nprint random;\n");
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
-    EXPECT_EQ(output, "Tessary Engine 2.02: script print: 1000.000000\n"
-                      "Tessary Engine 2.02: script print: 0.001251\n"
-                      "Tessary Engine 2.02: script print: 0.563585\n")
+    EXPECT_EQ(output, "tessary: script print: 1000.000000\n"
+                      "tessary: script print: 0.001251\n"
+                      "tessary: script print: 0.563585\n")
         << "woken in the frame at which the clock reached 1000; the generator's first numbers from its fixed seed";
 }
 
@@ -84,4 +85,28 @@ TEST(FixedStep, TwoRunsDrawTheSamePictures) {
     ASSERT_GT(frames[0].size(), 40u) << "30 rounds of 30 ms at 20 ms a frame";
     ASSERT_EQ(frames[0].size(), frames[1].size());
     for (size_t n = 0; n < frames[0].size(); ++n) EXPECT_TRUE(frames[0][n] == frames[1][n]) << "frame " << n + 1;
+}
+
+// Under the fixed step a script that waits only for results (loads, news, queries) is
+// answered within the frame: the clock does not move, and the first frame already shows the
+// scene as the script left it at its first sleep.
+TEST_F(EngineTest, TheFirstFrameShowsTheScriptsSetUp) {
+    tessary::clock::useFixedStep(20);
+    data.write("square.obj", square);
+    data.write("script.txt",
+               "scene color (0, 0, 1);\n"
+               "h = load(\"square\");\n"
+               "l = new cLight(-1);\n"
+               "for (i = 0; i < 5; i++) k = status keystate(0);\n"
+               "print time;\n"
+               "scene color (1, 0, 0);\n"
+               "sleep 1000;\n");
+    ::testing::internal::CaptureStderr();
+    startEngine();
+    runFrames(1);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script print: 0.000000\n")
+        << "seven results answered, and the clock has not moved";
+    const auto pixel = presentedPixel(10, 10);
+    EXPECT_EQ(pixel[0], 255) << "red: the colour the script set last before its sleep";
+    EXPECT_EQ(pixel[2], 0);
 }

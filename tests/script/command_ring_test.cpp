@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/data_file.h"
 #include "core/dispatch.h"
+#include "script/script_check.h"
 #include "script_helpers.h"
 #include "wait_until.h"
 
@@ -80,9 +82,10 @@ struct RunnerOnly {
         resetRing(session->ring);
         session->runFlag.store(true);
     }
-    void post(const std::string &name, uint8_t kind = 1) {
+    void post(const std::string &name, uint8_t kind = 1, int32_t line = 0) {
         CommandSlot command;
         fill(command, name, kind);
+        command.line = line;
         postCommand(session->ring, command, false, session->runFlag);
     }
 };
@@ -150,14 +153,35 @@ TEST(CommandRing, AWaitingPostReturnsAfterEveryEarlierCommandWithItsResult) {
     EXPECT_EQ(received[3].kind, 53);
 }
 
+// A dispatcher whose commands meet a refused file, as the data-file layer reports it.
+bool refuseAFile(Engine &, uint8_t, const char *name, const float *, int32_t &) {
+    if (std::string(name) == "refuses") reportFileProblem("/data/x.png", "not a regular file, not read");
+    return true;
+}
+
+TEST(CommandRing, TheFileProblemsOfACommandAreErrorsOfItsStatement) {
+    RunnerOnly setup;
+    setup.post("refuses", 1, 7);
+    setup.post("fine", 1, 8);
+    clearScriptFailure();
+    ::testing::internal::CaptureStderr();
+    drainCommands(*setup.runner, refuseAFile);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "tessary: script.txt:7: x.png: not a regular file, not read\n");
+    EXPECT_TRUE(scriptFailed());
+    EXPECT_TRUE(setup.runner->running) << "the script goes on";
+    EXPECT_EQ(pendingCommand(setup.session->ring), nullptr) << "both commands ran";
+}
+
 TEST(CommandRing, AnUnrecognisedCommandStopsThePolling) {
     RunnerOnly setup;
-    setup.post("bogus");
-    setup.post("later");
+    setup.post("bogus", 1, 12);
+    setup.post("later", 1, 13);
+    clearScriptFailure();
     ::testing::internal::CaptureStderr();
     drainCommands(*setup.runner, refuseEverything);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nunrecognized command: <bogus>\n");
+              "tessary: script.txt:12: object has no command 'bogus' (tessary --commands lists them)\n");
+    EXPECT_TRUE(scriptFailed()) << "the program's exit status says so";
     EXPECT_FALSE(setup.runner->running);
     CommandSlot *pending = pendingCommand(setup.session->ring);
     ASSERT_NE(pending, nullptr) << "the command stays pending";
@@ -237,8 +261,24 @@ TEST_F(ScriptStartUp, NoFileOrABadScriptStartsNothing) {
     ::testing::internal::CaptureStderr();
     startScript(engine);
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nline 3\nwrong number of arguments in call to 'f' (0 instead of 1)\n");
+              "tessary: script.txt:3: wrong number of arguments in call to 'f' (0 instead of 1)\n");
     EXPECT_EQ(engine.table.runner.instance, nullptr);
+}
+
+TEST_F(ScriptStartUp, AScriptNestedTooDeepIsReportedAndDoesNotRun) {
+    std::string nested;
+    for (int i = 0; i < maxNesting; ++i) nested += "-(";
+    nested += "1";
+    for (int i = 0; i < maxNesting; ++i) nested += ")";
+    writeScript("x = 1;\ny = " + nested + ";\n");
+    ::testing::internal::CaptureStderr();
+    startScript(engine);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "tessary: script.txt:2: expressions or statements nested more than " + std::to_string(maxNesting) + " deep\n");
+    EXPECT_EQ(engine.table.runner.instance, nullptr);
+    EXPECT_EQ(checkReport(checkFindings(parseScriptText("x = 1;\ny = " + nested + ";\n"), folder)),
+              "script.txt:2: expressions or statements nested more than " + std::to_string(maxNesting) + " deep\n")
+        << "--check says so too";
 }
 
 TEST_F(ScriptStartUp, ASecondStartStopsTheFirstScript) {

@@ -1,5 +1,6 @@
 // The interpreter through whole scripts: truth rules, float and integer semantics, arrays,
 // built-ins, print, functions, deep scripts, and scene statements as posted commands.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -53,7 +54,7 @@ TEST(Interpreter, Semantics) {
         {"i = 0; while (i < 10) i = i + 3; x = i;", 12},
         {"if (0) x = 1; else if (0.0) x = 2; else x = 3;", 3},
         {"x = 1; return 5; x = 2;", 1},
-        {"x = (time > 0);", 1},
+        {"sleep 2; x = (time >= 2);", 1},  // the wall clock counts from the start
     };
     for (const Case &c : cases) {
         const auto session = run(c.script);
@@ -121,8 +122,8 @@ TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
     const auto session = run(
         "array a[3];\n"
         "i = 0; a[i++] += 1;\n"        // the index is evaluated twice: reads a[1], writes a[2]
-        "a[5] = 7; a[-1] = 7; a[10000000000] = 7; a[0 / 0] = 8;\n"
-        "b = a[5] + a[-1];\n"
+        "a[3] = 7; a[5] = 7; a[-1] = 7; a[10000000000] = 7; a[0 / 0] = 8;\n"
+        "b = a[3] + a[5] + a[-1];\n"
         "c = (a = 4);\n"               // an array written without an index keeps its elements
         "d = a;\n");
     const ScriptSymbol *a = globalSymbol(*session->program, "a");
@@ -170,10 +171,10 @@ TEST(Interpreter, PrintShowsNumbersAndNames) {
     ::testing::internal::CaptureStderr();
     run("print 1.5; print -0.25 * 4; print \"hello\"; print 1 / 0;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script print: 1.500000\n"
-              "Tessary Engine 2.02: script print: -1.000000\n"
-              "Tessary Engine 2.02: script print: hello\n"
-              "Tessary Engine 2.02: script print: inf\n");
+              "tessary: script print: 1.500000\n"
+              "tessary: script print: -1.000000\n"
+              "tessary: script print: hello\n"
+              "tessary: script print: inf\n");
 }
 
 TEST(Interpreter, Functions) {
@@ -208,7 +209,7 @@ TEST(Interpreter, RecursionIsBoundedByTheCallDepth) {
     ::testing::internal::CaptureStderr();
     const auto runaway = run("function loop() { function mark() { } loop(); } loop(); after = 1;");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "Tessary Engine 2.02: script error\nfunction calls nested deeper than 10000: 'loop'\n");
+              "tessary: script.txt:1: function calls nested deeper than 10000: 'loop'\n");
     EXPECT_EQ(value(*runaway, "after"), 0) << "the script stops";
 }
 
@@ -255,6 +256,7 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         "q = status cObject(3);\n"
         "v = 7; object v position (v, v = 2, v);\n",
         received, -1);
+    ASSERT_NE(session, nullptr);
     struct Expected {
         int kind;
         const char *name;
@@ -273,6 +275,15 @@ TEST(Interpreter, SceneStatementsPostCommands) {
         EXPECT_EQ(received[i].args, expected[i].args) << i;
     }
     for (const char *name : {"h", "g", "s", "d", "q"}) EXPECT_EQ(value(*session, name), -1) << name;
+}
+
+TEST(Interpreter, AScriptThatDoesNotStartFailsTheTestInsteadOfEndingTheTestProgram) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            std::vector<ReceivedCommand> received;
+            EXPECT_EQ(runWithCommands("x = ;", received), nullptr);
+        },
+        "the script did not start");
 }
 
 TEST(Interpreter, EveryCommandKind) {

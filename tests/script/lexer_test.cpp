@@ -132,3 +132,18 @@ TEST(Lexer, LongBlankRunsAndCommentsScanInLinearTime) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << text.substr(0, 2);
     }
 }
+
+// Messages spell tokens as scripts write them: each spelling scans as its own token.
+TEST(Lexer, SpellingsScanAsTheirTokens) {
+    int spelled = 0;
+    for (int code = 258; code < 335; ++code) {
+        const char *spelling = scriptTokenSpelling(code);
+        if (!spelling) continue;
+        ++spelled;
+        int32_t lines = 0;
+        const std::vector<LexedToken> tokens = lexScriptText(spelling, lines);
+        ASSERT_EQ(tokens.size(), 1u) << spelling;
+        EXPECT_EQ(tokens[0].code, code) << spelling;
+    }
+    EXPECT_EQ(spelled, 73) << "every token but names, numbers, rejected bytes and UMINUS";
+}

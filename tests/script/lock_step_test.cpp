@@ -46,7 +46,8 @@ protected:
     void TearDown() override { clock::useWallClock(); }
 
     // Runs the script on its thread against a frame loop on this one, 20 ms a frame: before
-    // each frame the loop waits for the script, executes its commands and steps the clock.
+    // each frame the loop waits for the script, executes its commands, serves it while it
+    // waits for the ring, and steps the clock.
     // Returns the commands of each frame. Stops the script and waits for its thread to end.
     std::vector<std::string> runFrames(const std::string &text, int frames) {
         clock::useFixedStep(20);
@@ -62,6 +63,7 @@ protected:
             executed.clear();
             ScriptRunner *current = engine.table.runner.instance.get();
             if (current && current->running) drainCommands(*current, recordOrCleanUp);
+            serveWithinFrame(engine, recordOrCleanUp);
             described.push_back(describe(executed));
             clock::advanceFrame();
         }
@@ -84,23 +86,22 @@ TEST_F(LockStep, CommandsAndTimesFallOnTheSameFrames) {
         "scene a (1, time);\n"
         "sleep 30;\n"                  // wakes in the frame whose clock has reached 30: 40
         "scene b (time);\n"
-        "x = status c(1);\n"            // executed in the next frame, answered 7
+        "x = status c(1);\n"            // answered (7) within that frame: the clock stays
         "scene d (x, time);\n"
         "i = 0;\n"
-        "while (i < 150) { scene e (i + 1); i++; }\n"  // 100 fill the ring, 50 wait a frame
+        "while (i < 150) { scene e (i + 1); i++; }\n"  // 100 fill the ring: it is served at once
         "sleep 0;\n"
-        "scene f;\n",
-        7);
-    ASSERT_EQ(frames.size(), 7u);
+        "scene f;\n"
+        "sleep 20;\n"
+        "scene g (time);\n",
+        5);
+    ASSERT_EQ(frames.size(), 5u);
     EXPECT_EQ(frames[0], "a(1)");
     EXPECT_EQ(frames[1], "");
-    EXPECT_EQ(frames[2], "b(40) c(1)");
-    EXPECT_TRUE(frames[3].starts_with("d(7 60) e(1) ")) << frames[3];
-    EXPECT_TRUE(frames[3].ends_with(" e(99)")) << "d and 99 of e fill the ring";
-    EXPECT_TRUE(frames[4].starts_with("e(100) ")) << frames[4];
-    EXPECT_TRUE(frames[4].ends_with(" e(150) f()")) << "the rest, once the ring has room";
-    EXPECT_EQ(frames[5], "");
-    EXPECT_EQ(frames[6], "");
+    EXPECT_TRUE(frames[2].starts_with("b(40) c(1) d(7 40) e(1) e(2) ")) << frames[2];
+    EXPECT_TRUE(frames[2].ends_with(" e(149) e(150) f()")) << frames[2];
+    EXPECT_EQ(frames[3], "g(60)");
+    EXPECT_EQ(frames[4], "");
 }
 
 TEST_F(LockStep, AScriptThatNeverBlocksPausesAtTheSamePointsOnEveryRun) {
@@ -114,18 +115,29 @@ TEST_F(LockStep, AScriptThatNeverBlocksPausesAtTheSamePointsOnEveryRun) {
     EXPECT_NE(first[1], first[2]);
 }
 
-TEST_F(LockStep, FramesGoOnWhileTheScriptWaitsForResultsEndsOrLosesItsRunner) {
+TEST_F(LockStep, FramesGoOnWhenTheScriptEndsOrLosesItsRunner) {
     struct Row {
         const char *what;
         const char *script;
         std::vector<std::string> frames;
     };
     const Row rows[] = {
-        {"one result a frame", "while (1) { x = status q(x + 1); }", {"q(1)", "q(8)", "q(8)"}},
         {"the script ends", "scene last;", {"last()", "", ""}},
         {"a clean-up discards the runner: the waiting script is never answered",
          "scene first;\nscene cleanup;\nx = status q(1);\nscene never;",
          {"first()", "", ""}},
     };
     for (const Row &row : rows) EXPECT_EQ(runFrames(row.script, 3), row.frames) << row.what;
+}
+
+// A script that only ever waits for results is served within the frame a bounded number of
+// times: the frames still go on, each with the same number of its commands.
+TEST_F(LockStep, AFrameServesAScriptThatOnlyWaitsForResultsABoundedNumberOfTimes) {
+    const std::vector<std::string> frames = runFrames("while (1) { x = status q(x + 1); }", 3);
+    for (const std::string &frame : frames) {
+        size_t commands = 0;
+        for (size_t at = frame.find("q("); at != std::string::npos; at = frame.find("q(", at + 1)) ++commands;
+        EXPECT_EQ(commands, size_t(servicesPerFrame) + 1);
+    }
+    EXPECT_TRUE(frames[0].starts_with("q(1) q(8) q(8) "));
 }

@@ -2,9 +2,12 @@
 // arrays, and the error reports with their lines.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/command_tables.h"
+#include "script/lexer.h"
 #include "script/parser.h"
 #include "script_helpers.h"
 
@@ -80,7 +83,7 @@ TEST(Parser, Statements) {
         {"delete cObject(3);", "(expr (delete cObject 3))"},
         {"delete all;", "(expr (delete all))"},
         {"x = status cObject(0);", "(expr (= x (status cObject 0)))"},
-        {"x = status cObject;", "syntax error"},
+        {"x = status cCamPX;", "(expr (= x (status cCamPX)))"},
     };
     for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
 }
@@ -92,9 +95,9 @@ TEST(Parser, SceneStatementForms) {
         const char *forms;  // letters 4 3 2 1 0 of the accepted forms
     };
     const Keyword keywords[] = {
-        {"object", "43210"}, {"deform", "4321"}, {"framer", "43210"}, {"light", "31"},   {"texgfx", "321"},
+        {"object", "43210"}, {"deform", "43210"}, {"framer", "43210"}, {"light", "310"},  {"texgfx", "3210"},
         {"water", "3210"},   {"fluide", "43210"}, {"shadow", "43210"}, {"blur", "43210"}, {"bloom", "43210"},
-        {"glow", "43210"},   {"csg", "43210"},   {"flare", "4321"},   {"particle", "431"},
+        {"glow", "43210"},   {"csg", "43210"},   {"flare", "43210"},  {"particle", "4310"},
     };
     const char *forms[] = {" h name (1, 2, 3, 4);", " h name (1, 2, 3);", " h name (1, 2);", " h name -1;", " h name;"};
     const char *trees[] = {" name h 1 2 3 4)", " name h 1 2 3)", " name h 1 2)", " name h (neg 1))", " name h)"};
@@ -106,6 +109,54 @@ TEST(Parser, SceneStatementForms) {
             EXPECT_EQ(parsed(text), accepted ? "(" + label + trees[form] : "syntax error") << text;
         }
     }
+}
+
+// The word after the instance (or after the statement word, where there is no instance) is
+// a command name, never a statement: every keyword of the engine's tables can be written
+// there, also those that are keywords of the language ('light l object b;').
+TEST(Parser, EveryCommandOfTheTablesCanBeWritten) {
+    const std::set<std::string> generic = {"load", "new", "delete", "status"};
+    const std::set<std::string> withoutInstance = {"scene", "radio", "skybox"};
+    int keywordsOfTheLanguage = 0;
+    for (const CommandTable &table : commandTables()) {
+        const std::string statement = table.statement;
+        if (generic.count(statement)) continue;
+        const std::string instance = withoutInstance.count(statement) ? "" : " h";
+        for (const CommandInfo &command : table.commands) {
+            const std::string head = statement + instance + " " + command.keyword;
+            const std::string tree = "(" + statement + " " + command.keyword + instance;
+            EXPECT_EQ(parsed(head + ";"), tree + ")") << head;
+            EXPECT_EQ(parsed(head + " (2);"), tree + " 2)") << head;
+            int32_t lines = 0;
+            if (std::string(scriptTokenName(lexScriptText(command.keyword, lines).at(0).code)) != "T_ID")
+                keywordsOfTheLanguage++;
+        }
+    }
+    EXPECT_GE(keywordsOfTheLanguage, 4) << "light, water, deform and framer have an \"object\" command";
+}
+
+TEST(Parser, KeywordsAreWordsBetweenQuotesAndAfterTheInstance) {
+    struct Case {
+        const char *text;
+        const char *tree;
+    };
+    const Case cases[] = {
+        {"light l object b;", "(light object l b)"},
+        {"water w object (h, 1);", "(water object w h 1)"},
+        {"deform d object (b, 20);", "(deform object d b 20)"},
+        {"framer k object b;", "(framer object k b)"},
+        {"texgfx t size;", "(texgfx size t)"},
+        {"object h while (1, 2);", "(object while h 1 2)"},
+        {"scene print;", "(scene print)"},
+        {"g = load(\"water\");", "(expr (= g (load water)))"},
+        {"g = load(\"object\", 2);", "(expr (= g (load object 2)))"},
+        {"print \"light\";", "(print light)"},
+        {"skybox (\"scene\");", "(skybox scene)"},
+        // Where a statement starts, the keyword still starts it.
+        {"object object position 1;", "syntax error"},
+        {"light l object;", "(light object l)"},
+    };
+    for (const Case &c : cases) EXPECT_EQ(parsed(c.text), c.tree) << c.text;
 }
 
 TEST(Parser, SceneStatementsWithoutHandle) {
@@ -128,7 +179,7 @@ TEST(Parser, SceneStatementsWithoutHandle) {
         {"skybox size (1, 2, 3);", "(skybox size 1 2 3)"},
         {"skybox size 4;", "(skybox size 4)"},
         {"skybox (\"sky\");", "(skybox sky)"},
-        {"skybox name;", "syntax error"},
+        {"skybox name;", "(skybox name)"},
         {"skybox size (1, 2);", "syntax error"},
         {"light h name (1, 2);", "syntax error"},
     };
@@ -165,7 +216,7 @@ TEST(Parser, ArraysAreAllocatedWhileParsing) {
 
     const ParseResult huge = parseScriptText("x = 1;\narray big[99999999999];");
     EXPECT_EQ(huge.errorCount, 1);
-    EXPECT_EQ(messages(huge), "script error\nline 2\narray too large: 'big'");
+    EXPECT_EQ(messages(huge), "script.txt:2: array too large: 'big'");
     EXPECT_FALSE(huge.quitRequested);
 }
 
@@ -178,7 +229,7 @@ TEST(Parser, ArraysHaveAMemoryCapTogether) {
         text += "array " + std::string(name) + "[" + std::to_string(name[0] == 'c' ? 3 * quarter : quarter) + "];\n";
     const ParseResult result = parseScriptText(text);
     EXPECT_EQ(result.errorCount, 1);
-    EXPECT_EQ(messages(result), "script error\nline 4\narrays too large together: 'c'");
+    EXPECT_EQ(messages(result), "script.txt:4: arrays too large together: 'c'");
     EXPECT_EQ(globalSymbol(*result.program, "c")->elements, nullptr);
     EXPECT_EQ(globalSymbol(*result.program, "e")->elementCount, quarter);
 }
@@ -189,21 +240,34 @@ TEST(Parser, SyntaxErrorsReportTheLine) {
         const char *messages;
     };
     const Case cases[] = {
-        {"x = 1;\ny = ;\n", "Script error\nline 2: syntax error"},
-        {"/* one\ntwo\nthree */ x = ;", "Script error\nline 3: syntax error"},
-        {"// one\r\n// two\r\nx = ;", "Script error\nline 3: syntax error"},
-        {"x = 1\ny = 2;", "Script error\nline 2: syntax error"},
-        {"x = = = = 1;", "Script error\nline 1: syntax error"},
-        {"x = ;\ny = 1;\nz = ;", "Script error\nline 1: syntax error | Script error\nline 3: syntax error"},
-        {"x = #;", "Script error\nline 1: syntax error"},
-        {"x = (1", "Script error\nline 1: syntax error"},
+        {"x = 1;\ny = ;\n", "script.txt:2: syntax error: unexpected ';', expected an expression"},
+        {"/* one\ntwo\nthree */ x = ;", "script.txt:3: syntax error: unexpected ';', expected an expression"},
+        {"// one\r\n// two\r\nx = ;", "script.txt:3: syntax error: unexpected ';', expected an expression"},
+        {"x = = = = 1;", "script.txt:1: syntax error: unexpected '=', expected an expression"},
+        {"x = ;\ny = 1;\nz = ;",
+         "script.txt:1: syntax error: unexpected ';', expected an expression | "
+         "script.txt:3: syntax error: unexpected ';', expected an expression"},
+        {"x = #;", "script.txt:1: syntax error: unexpected character '#'"},
+        {"x = (1", "script.txt:1: syntax error: unexpected end of the script, expected ')', '&&' or '||'"},
+        // A statement that ends without its ';' is reported where it ends.
+        {"x = 1\ny = 2;", "script.txt:1: syntax error: missing ';' at the end of the line"},
+        {"scene stop\n\nscene start;", "script.txt:1: syntax error: missing ';' at the end of the line"},
+        {"x = 1;\ny = 2", "script.txt:2: syntax error: missing ';' at the end of the line"},
+        // What could have come, when that is short.
+        {"if x) y;", "script.txt:1: syntax error: unexpected 'x', expected '('"},
+        {"array a[n];", "script.txt:1: syntax error: unexpected 'n', expected a number"},
+        {"light l position (1, 2);", "script.txt:1: syntax error: unexpected ')', expected ',', '&&' or '||'"},
+        {"h = load(house);", "script.txt:1: syntax error: unexpected 'house', expected '\"'"},
+        {"print \"two words\";", "script.txt:1: syntax error: unexpected 'words', expected '\"'"},
+        {"while (1) {\n  x = 2;\n\n", "script.txt:2: syntax error: missing '}' at the end of the script"},
+        {"x = 1 2;", "script.txt:1: syntax error: unexpected '2', expected ';', '&&' or '||'"},
+        {"x = sin 3;", "script.txt:1: syntax error: unexpected '3', expected '('"},
+        {"if (a) { b; } else else c;", "script.txt:1: syntax error: unexpected 'else'"},
     };
     for (const Case &c : cases) {
         const ParseResult result = parseScriptText(c.text);
         EXPECT_EQ(messages(result), c.messages) << c.text;
         EXPECT_TRUE(result.quitRequested) << c.text;
-        ASSERT_FALSE(result.messages.empty());
-        EXPECT_STREQ(result.messages[0].title, "Tessary");
     }
 }
 
@@ -219,7 +283,7 @@ TEST(Parser, StackLimitIsMemoryExhausted) {
     const std::string deep = "x = " + std::string(10000, '(') + "1" + std::string(10000, ')') + ";";
     const ParseResult result = parseScriptText(deep);
     EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(messages(result), "Script error\nline 1: memory exhausted");
+    EXPECT_EQ(messages(result), "script.txt:1: memory exhausted");
     EXPECT_TRUE(result.quitRequested);
     EXPECT_EQ(parseScriptText("x = " + std::string(4000, '(') + "1" + std::string(4000, ')') + ";").errorCount, 0)
         << "the stack grows beyond its first 200 states";
@@ -229,19 +293,20 @@ TEST(Parser, ArgumentCountIsChecked) {
     struct Case {
         const char *text;
         const char *messages;
+        int errors;  // a call without arguments of a name that is no function yields 0: it runs
     };
     const Case cases[] = {
-        {"f(1, 2);", "script error\nline 1\nwrong number of arguments in call to 'f' (2 instead of 0)"},
-        {"function f(a, b) { }\nx = f(1);", "script error\nline 2\nwrong number of arguments in call to 'f' (1 instead of 2)"},
-        {"function f(a) { g(1); }", "script error\nline 1\nwrong number of arguments in call to 'g' (1 instead of 0)"},
-        {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", ""},
+        {"f(1, 2);", "script.txt:1: call of undefined function 'f'", 1},
+        {"function f(a, b) { }\nx = f(1);", "script.txt:2: wrong number of arguments in call to 'f' (1 instead of 2)", 1},
+        {"function f(a) { g(1); }", "script.txt:1: call of undefined function 'g'", 1},
+        {"function f(a, b) { }\nx = f(1, 2) + f(3, 4) + g();", "script.txt:2: call of undefined function 'g'", 0},
+        {"x = f(1, 2);\nfunction f(a, b) { }", "", 0},
     };
     for (const Case &c : cases) {
         const ParseResult result = parseScriptText(c.text);
         EXPECT_EQ(messages(result), c.messages) << c.text;
-        EXPECT_EQ(result.errorCount, c.messages[0] ? 1 : 0);
+        EXPECT_EQ(result.errorCount, c.errors) << c.text;
         EXPECT_FALSE(result.quitRequested) << "a wrong count is no syntax error";
-        if (!result.messages.empty()) EXPECT_STREQ(result.messages[0].title, "Tessary Engine 2.02");
     }
 }
 
@@ -249,7 +314,7 @@ TEST(Parser, CommandNamesMustFitTheCommandRing) {
     const std::string fits(22, 'n'), tooLong(23, 'n');
     EXPECT_EQ(parseScriptText("scene " + fits + ";\nx = load(\"" + fits + "\");").errorCount, 0);
     const ParseResult result = parseScriptText("scene a;\nscene " + tooLong + ";\n" + tooLong + " = 1;");
-    EXPECT_EQ(messages(result), "script error\nline 2\nname longer than 22 characters: '" + tooLong + "'");
+    EXPECT_EQ(messages(result), "script.txt:2: name longer than 22 characters: '" + tooLong + "'");
     EXPECT_FALSE(result.quitRequested);
 }
 
@@ -259,5 +324,5 @@ TEST(Parser, ReparsesFromAFreshState) {
     const ParseResult result = parseScriptText("\nx = y;");
     ASSERT_EQ(result.errorCount, 0);
     EXPECT_EQ(globalSymbol(*result.program, "y")->scope, nullptr);
-    EXPECT_EQ(parseScriptText("\n\nx = ;").messages.at(0).text, "Script error\nline 3: syntax error");
+    EXPECT_EQ(messages(parseScriptText("\n\nx = ;")), "script.txt:3: syntax error: unexpected ';', expected an expression");
 }

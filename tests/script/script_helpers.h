@@ -17,6 +17,7 @@
 #include "script/interpreter.h"
 #include "script/parser.h"
 #include "script/runner.h"
+#include "script/script_errors.h"
 #include "wait_until.h"
 
 namespace tessary::testing {
@@ -71,7 +72,7 @@ inline std::vector<std::string> statements(const ParseResult &parsed) {
 // All message texts of a parse, joined by " | ".
 inline std::string messages(const ParseResult &parsed) {
     std::string text;
-    for (const ScriptMessage &message : parsed.messages) text += (text.empty() ? "" : " | ") + message.text;
+    for (const ScriptMessage &message : parsed.messages) text += (text.empty() ? "" : " | ") + scriptErrorText(message.line, message.what);
     return text;
 }
 
@@ -87,6 +88,7 @@ inline std::shared_ptr<ScriptSession> prepare(const std::string &text) {
     EXPECT_EQ(parsed.errorCount, 0) << messages(parsed);
     auto session = std::make_shared<ScriptSession>();
     session->code = compileScript(*parsed.program);
+    EXPECT_EQ(session->code.error, "");
     session->program = std::move(parsed.program);
     resetRing(session->ring);
     session->runFlag.store(true);
@@ -124,7 +126,8 @@ inline bool recordingDispatch(Engine &, uint8_t kind, const char *name, const fl
 }
 
 // Runs a script on the script thread while this thread executes its commands through the
-// recording dispatcher, which answers `answer` to every one.
+// recording dispatcher, which answers `answer` to every one. A script that does not start
+// fails the test and gives null.
 inline std::shared_ptr<ScriptSession> runWithCommands(const std::string &text, std::vector<ReceivedCommand> &received,
                                                       int32_t answer = 0) {
     receiving = &received;
@@ -133,7 +136,10 @@ inline std::shared_ptr<ScriptSession> runWithCommands(const std::string &text, s
     auto owned = std::make_unique<ScriptRunner>();
     ScriptRunner &runner = *owned;
     runner.engine = &engine;
-    EXPECT_TRUE(launchScript(runner, parseScriptText(text)));
+    if (!launchScript(runner, parseScriptText(text))) {
+        ADD_FAILURE() << "the script did not start:\n" << text;
+        return nullptr;
+    }
     engine.table.runner.instance = std::move(owned);
     const std::shared_ptr<ScriptSession> session = runner.session;
     const auto ended = [&] {
