@@ -47,8 +47,8 @@ protected:
         for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../Data"))
             if (entry.path().filename().string().rfind("screen", 0) != 0)
                 std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
-        // The tour starts once the scene has loaded, 40 frames in; the script saves the fourth
-        // screenshot 13.3 s (800 frames) later, at its first look after that.
+        // The scene loads within the first frame, where the tour starts; the script saves the
+        // fourth screenshot 13.3 s (800 frames) later, at its first look after that.
         status = runProgram("--batch --step 16.667 --frames 850 --data " + data.path(), output);
         for (int n = 1; n <= 5; ++n) {
             const std::string path = data.path() + "screen" + std::to_string(n) + ".png";
@@ -126,7 +126,7 @@ TEST_F(DemoTour, TheFireBurnsUnderItsFlareAndTheChromeBallReflectsTheSky) {
     const Shot &shot = shots[3];
     const int sky = brightness(shot.at(400, 599));
     EXPECT_GT(brightness(shot.at(630, 454)), 700) << "the fire";
-    EXPECT_GT(brightness(shot.at(700, 479)), sky + 100) << "the flare's glare beside the flames";
+    EXPECT_GT(brightness(shot.at(660, 483)), sky + 100) << "the flare's glare beside the flames";
     // The ball's cube map starts grey; rendered from its centre it shows the dusk sky above.
     const Colour ball = shot.at(825, 509);
     EXPECT_GT(ball.b, ball.r + 30) << "the sky in the chrome ball";
