@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the bundled demo scene in Data/, saying how long each step took.
-# Only the program is built. Without a display the demo runs under a virtual X server in
-# batch mode on the fixed-step clock.
+# Only the program is built. Without a display the demo's tour runs under a virtual X server in
+# batch mode on the fixed-step clock and the script says where its screenshots are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,7 +17,16 @@ step "build" bash scripts/build.sh --program
 if [ -n "${DISPLAY:-}" ]; then
   exec build/tessary --data Data "$@"
 fi
-frames=300
-echo "No display: running the demo under a virtual X server in batch mode for $frames frames."
-step "demo" bash scripts/with_display.sh build/tessary --data Data --batch --frames "$frames" "$@"
-echo "The demo ran $frames frames and ended; screenshots it saved are in Data/ (screen*.png)."
+# Without a display: the whole tour on the fixed-step clock, 20 seconds at 60 frames a second
+# after the first frame, where the scene loads, in a copy of Data/ so that its four screenshots
+# are always screen1.png to screen4.png.
+frames=1201
+tour=build/tour
+rm -rf "$tour" && cp -r Data "$tour"
+echo "No display: running the demo's tour under a virtual X server in batch mode ($frames frames on the fixed-step clock)."
+step "demo" bash scripts/with_display.sh build/tessary --data "$tour" --batch --step 16.667 --frames "$frames" "$@"
+echo "To record the tour to video (README.md, 'Rendering a scene to video'), every frame as a PNG"
+echo "into out/, then with ffmpeg:"
+echo "  bash scripts/with_display.sh build/tessary --data $tour --batch --step 16.667 --frames $frames --record out"
+echo "  ffmpeg -framerate 60 -i out/frame%06d.png -c:v libx264 -pix_fmt yuv420p tour.mp4"
+echo "The tour's screenshots are $PWD/$tour/screen1.png to screen4.png."

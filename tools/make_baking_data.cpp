@@ -14,18 +14,6 @@ using namespace shapes;
 
 namespace {
 
-struct Axis {
-    double x, y, z;
-};
-
-// The parallelogram origin + u U + v V (u, v in 0..1) as columns x rows pairs of triangles,
-// facing along U x V.
-Mesh plane(Axis origin, Axis u, Axis v, int columns, int rows) {
-    return grid(columns, rows, [=](double a, double b) {
-        return Vertex{origin.x + a * u.x + b * v.x, origin.y + a * u.y + b * v.y, origin.z + a * u.z + b * v.z, a, b};
-    });
-}
-
 // The room, 200 wide (x), 120 high (y) and 200 deep (z), its floor at y = 0.
 std::vector<Mesh> room() {
     return {

@@ -8,31 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "images.h"
 #include "shapes.h"
-#include "resources/png_writer.h"
 
+using images::writeImage;
 using namespace shapes;
 
 namespace {
 
 // Two triangles over the corners a, b, c, d in counter-clockwise order.
 void quad(Mesh &mesh, int a, int b, int c, int d) { mesh.triangles.insert(mesh.triangles.end(), {a, b, c, a, c, d}); }
-
-// An open bowl: the outside of a cylinder widening to the top, and its inside.
-Mesh brazier(double bottom, double top, double height, int sides) {
-    Mesh mesh;
-    for (int i = 0; i <= sides; ++i) {
-        const double a = 2 * pi * i / sides, u = double(i) / sides;
-        mesh.vertices.push_back({bottom * std::cos(a), 0, -bottom * std::sin(a), 2 * u, 0});
-        mesh.vertices.push_back({top * std::cos(a), height, -top * std::sin(a), 2 * u, 0.5});
-    }
-    for (int i = 0; i < sides; ++i) {
-        const int a = 2 * i;
-        quad(mesh, a, a + 2, a + 3, a + 1);  // outside
-        quad(mesh, a + 2, a, a + 1, a + 3);  // inside
-    }
-    return mesh;
-}
 
 // A flat ring in the z = 0 plane seen from both sides: outer vertices 0 .. segments - 1,
 // then the inner ones. The sparks are born at outer vertices.
@@ -66,36 +51,7 @@ double noise(double x, double y) {
     return top + sy * (bottom - top);
 }
 
-// A size x size image of `channels` bytes per pixel from a function of (x, y) in 0..1.
-template <typename Paint>
-bool writeImage(const std::string &path, int size, int channels, Paint paint) {
-    tessary::Image image;
-    image.width = image.height = size;
-    image.channels = channels;
-    image.pixels.resize(size_t(size) * size * channels);
-    for (int y = 0; y < size; ++y)
-        for (int x = 0; x < size; ++x) {
-            double value[4] = {0, 0, 0, 1};
-            paint((x + 0.5) / size, (y + 0.5) / size, value);
-            for (int c = 0; c < channels; ++c)
-                image.pixels[(size_t(y) * size + x) * channels + c] =
-                    uint8_t(std::lround(255 * std::fmin(1, std::fmax(0, value[c]))));
-        }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = tessary::writePng(file, image, 9);
-    return std::fclose(file) == 0 && written;
-}
-
 double fromCentre(double x, double y) { return 2 * std::hypot(x - 0.5, y - 0.5); }
-
-// White, with an alpha that falls softly from the centre to the rim: the particle's colour
-// tints it.
-void flame(double x, double y, double *rgba) {
-    const double r = std::fmin(1, fromCentre(x, y));
-    rgba[0] = rgba[1] = rgba[2] = 1;
-    rgba[3] = std::pow(1 - r, 2);
-}
 
 // A lumpy grey puff, thinner towards its rim.
 void smoke(double x, double y, double *rgba) {
@@ -132,10 +88,10 @@ int main(int argc, char **argv) {
     }
     const std::string folder = std::string(argv[1]) + "/";
     const bool ok = writeObj(folder + "floor.obj", floorPlane(900, 36)) &&
-                    writeObj(folder + "brazier.obj", brazier(10, 16, 14, 24)) &&
-                    writeObj(folder + "ring.obj", ring(18, 14, 24)) && writeImage(folder + "flame.png", 64, 4, flame) &&
-                    writeImage(folder + "smoke.png", 64, 4, smoke) && writeImage(folder + "stone.png", 256, 3, stone) &&
-                    writeImage(folder + "iron.png", 64, 3, iron);
+                    writeObj(folder + "brazier.obj", bowl(10, 16, 14, 24)) &&
+                    writeObj(folder + "ring.obj", ring(18, 14, 24)) && writeImage(folder + "flame.png", 64, images::softSpot, 4) &&
+                    writeImage(folder + "smoke.png", 64, smoke, 4) && writeImage(folder + "stone.png", 256, stone) &&
+                    writeImage(folder + "iron.png", 64, iron);
     if (!ok) std::fprintf(stderr, "make_particle_data: could not write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -8,101 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "resources/image.h"
-#include "resources/png_writer.h"
+#include "images.h"
 #include "shapes.h"
 
+using namespace images;
 using namespace shapes;
 
 namespace {
-
-// An n x n grid in the y = 0 plane, vertex x + y n at (x, -y) times the spacing about the
-// centre; triangles k, k + 1, k + n + 1 and k, k + n + 1, k + n as "sortfaces" lays them out.
-Mesh surfaceGrid(int n, double spacing, double repeats) {
-    Mesh mesh;
-    const double half = (n - 1) * spacing / 2;
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            mesh.vertices.push_back({x * spacing - half, 0, half - y * spacing, repeats * x / (n - 1), repeats * y / (n - 1)});
-    for (int y = 0; y + 1 < n; ++y)
-        for (int x = 0; x + 1 < n; ++x) {
-            const int k = x + y * n;
-            mesh.triangles.insert(mesh.triangles.end(), {k, k + 1, k + n + 1, k, k + n + 1, k + n});
-        }
-    return mesh;
-}
-
-// A cube of the given half size, four vertices of its own per face.
-Mesh crate(double h) {
-    // Each face: its outward axis and two axes along it, chosen so the corners run counter-clockwise.
-    const double faces[6][3][3] = {
-        {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {-1, 0, 0}, {0, 1, 0}}, {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
-        {{-1, 0, 0}, {0, 0, 1}, {0, 1, 0}}, {{0, 1, 0}, {1, 0, 0}, {0, 0, -1}},  {{0, -1, 0}, {1, 0, 0}, {0, 0, 1}},
-    };
-    Mesh mesh;
-    for (const auto &f : faces) {
-        const int first = static_cast<int>(mesh.vertices.size());
-        const double corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (const auto &c : corners) {
-            double p[3];
-            for (int i = 0; i < 3; ++i) p[i] = h * (f[0][i] + c[0] * f[1][i] + c[1] * f[2][i]);
-            mesh.vertices.push_back({p[0], p[1], p[2], (c[0] + 1) / 2, (c[1] + 1) / 2});
-        }
-        mesh.triangles.insert(mesh.triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-    }
-    return mesh;
-}
-
-struct Colour {
-    double r, g, b;
-};
-
-Colour mix(Colour a, Colour b, double t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t}; }
-
-double smoothstep(double edge0, double edge1, double x) {
-    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
-    return t * t * (3 - 2 * t);
-}
-
-// A size x size RGB PNG; paint(s, t) gives the colour at texture coordinates (s, t), t = 0 at
-// the bottom row as the engine maps it.
-template <typename Paint>
-bool writePng(const std::string &path, int size, Paint paint) {
-    tessary::Image image;
-    image.width = image.height = size;
-    image.channels = 3;
-    for (int row = 0; row < size; ++row)  // bottom row first
-        for (int column = 0; column < size; ++column) {
-            const Colour c = paint((column + 0.5) / size, (row + 0.5) / size);
-            for (double v : {c.r, c.g, c.b}) image.pixels.push_back(uint8_t(std::lround(255 * std::clamp(v, 0.0, 1.0))));
-        }
-    FILE *file = std::fopen(path.c_str(), "wb");
-    if (!file) return false;
-    const bool written = tessary::writePng(file, image, 9);
-    return std::fclose(file) == 0 && written;
-}
-
-// Smooth value noise on the plane, and five octaves of it, in 0 .. 1.
-double lattice(int x, int y) {
-    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return ((h ^ (h >> 16)) & 0xffff) / 65535.0;
-}
-
-double noise(double x, double y) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int ix = int(fx), iy = int(fy);
-    const double u = smoothstep(0, 1, x - fx), v = smoothstep(0, 1, y - fy);
-    const double a = lattice(ix, iy) + (lattice(ix + 1, iy) - lattice(ix, iy)) * u;
-    const double b = lattice(ix, iy + 1) + (lattice(ix + 1, iy + 1) - lattice(ix, iy + 1)) * u;
-    return a + (b - a) * v;
-}
-
-double fractal(double x, double y) {
-    double sum = 0, amplitude = 0.5;
-    for (int octave = 0; octave < 5; ++octave, amplitude *= 0.5, x *= 2.03, y *= 2.03) sum += amplitude * noise(x, y);
-    return sum / (1 - std::pow(0.5, 5));
-}
 
 // The sky seen along the unit direction (x, y, z): blue above the horizon, clouds on a layer
 // overhead, a sun ahead and to the right.
@@ -118,24 +30,6 @@ Colour sky(double x, double y, double z) {
     const double toward = std::max(0.0, (x * sx + y * sy + z * sz) / length);
     const double glow = 1.6 * std::pow(toward, 600) + 0.35 * std::pow(toward, 16);
     return {c.r + glow, c.g + 0.92 * glow, c.b + 0.75 * glow};
-}
-
-// Sky face k (top, bottom, left, right, back, front): the cube's corners as the sky box draws
-// them, texture corners (0, 1), (1, 1), (1, 0), (0, 0) in that order.
-bool writeSkyFace(const std::string &folder, int k, int size) {
-    static const char *names[6] = {"_top", "_bottom", "_left", "_right", "_back", "_front"};
-    static const double corners[6][4][3] = {
-        {{-1, 1, 1}, {1, 1, 1}, {1, 1, -1}, {-1, 1, -1}},      {{-1, -1, -1}, {1, -1, -1}, {1, -1, 1}, {-1, -1, 1}},
-        {{-1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {-1, -1, 1}},  {{1, 1, -1}, {1, 1, 1}, {1, -1, 1}, {1, -1, -1}},
-        {{1, 1, 1}, {-1, 1, 1}, {-1, -1, 1}, {1, -1, 1}},      {{-1, 1, -1}, {1, 1, -1}, {1, -1, -1}, {-1, -1, -1}},
-    };
-    const auto &c = corners[k];
-    return writePng(folder + "sky" + names[k] + ".png", size, [&](double s, double t) {
-        double d[3];
-        for (int i = 0; i < 3; ++i) d[i] = c[3][i] + s * (c[2][i] - c[3][i]) + t * (c[0][i] - c[3][i]);
-        const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-        return sky(d[0] / length, d[1] / length, d[2] / length);
-    });
 }
 
 // Deep green-blue water with a light pattern that tiles.
@@ -170,10 +64,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::string folder = std::string(argv[1]) + "/";
-    bool ok = writeObj(folder + "lake.obj", surfaceGrid(48, 10, 6)) && writeObj(folder + "pool.obj", surfaceGrid(32, 4, 2)) &&
-              writeObj(folder + "crate.obj", crate(22)) && writePng(folder + "lakewater.png", 128, lake) &&
-              writePng(folder + "pooltiles.png", 128, pool) && writePng(folder + "planks.png", 128, crateFace);
-    for (int k = 0; k < 6 && ok; ++k) ok = writeSkyFace(folder, k, 256);
+    const bool ok = writeObj(folder + "lake.obj", surfaceGrid(48, 10, 6)) && writeObj(folder + "pool.obj", surfaceGrid(32, 4, 2)) &&
+                    writeObj(folder + "crate.obj", box(22, 22, 22)) && writeImage(folder + "lakewater.png", 128, lake) &&
+                    writeImage(folder + "pooltiles.png", 128, pool) && writeImage(folder + "planks.png", 128, crateFace) &&
+                    writeSkyFaces(folder, "sky", 256, sky);
     if (!ok) std::fprintf(stderr, "make_water_data: could not write into %s\n", folder.c_str());
     return ok ? 0 : 1;
 }

@@ -98,7 +98,9 @@ protected:
         data.write("roomuv.obj", roomObj(true));
     }
     void start(bool lambert) {
-        if (lambert) std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../Data/lambert.png", data.path() + "lambert.png");
+        if (lambert)
+            std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../examples/baking/lambert.png",
+                                  data.path() + "lambert.png");
         startEngine();
     }
     void writeImage(const char *name, uint8_t grey) {
