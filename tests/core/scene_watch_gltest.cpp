@@ -10,6 +10,7 @@
 #include "gl_fixture.h"
 #include "resources/test_images.h"
 #include "resources/texture.h"
+#include "script/runner.h"
 #include "test_meshes.h"
 
 using namespace tessary;
@@ -142,4 +143,24 @@ TEST_F(WatchedScene, AChangedTextureIsReadAgain) {
     EXPECT_EQ(loads(), 2);
     expectRgb(centre(), 0, 255, 0, "the texture as saved");
     EXPECT_EQ(e->textures[other].glName, otherName) << "a texture whose file did not change is kept";
+}
+
+TEST_F(WatchedScene, AReloadEndsTheOldScriptAndEveryInstanceItMade) {
+    data.write("square.obj", squareObj(50));
+    // The old script is still at work when the save comes: it would paint the scene red again.
+    start("h = load(\"square\");\n"
+          "l = new cLight(-1);\n"
+          "while (1) { scene color (1, 0, 0); sleep 10; }\n");
+    ASSERT_NE(e->table.objects.at(0), nullptr);
+    ASSERT_NE(e->table.lights.at(0), nullptr);
+    // The script thread holds its session until it ends.
+    const std::weak_ptr<ScriptSession> oldScript = e->table.runner.instance->session;
+    saveByRename(greenScene);
+    runFrames(settleFrames + 3);
+    EXPECT_EQ(loads(), 2);
+    expectRgb(centre(), 0, 255, 0, "the old script's commands are gone");
+    EXPECT_TRUE(oldScript.expired()) << "the old script thread has ended";
+    EXPECT_EQ(e->table.objects.count, 0);
+    EXPECT_EQ(e->table.objects.at(0), nullptr);
+    EXPECT_EQ(e->table.lights.at(0), nullptr);
 }
