@@ -83,7 +83,7 @@ int main(int argc, char **argv) {
     Engine &e = *engine;
     while (!demoReady(e)) runOneFrame(e);
     std::vector<double> toReload, toReady;
-    long memoryAfter10 = 0;
+    long memoryAfter10 = 0, memoryHalfway = 0;
     for (int i = 1; i <= reloads; ++i) {
         const int loads = e.watch->loads;
         const auto saved = Clock::now();
@@ -93,6 +93,7 @@ int main(int argc, char **argv) {
         while (!demoReady(e)) runOneFrame(e);
         toReady.push_back(msSince(saved));
         if (i == 10) memoryAfter10 = residentKiB();
+        if (i == reloads / 2) memoryHalfway = residentKiB();
     }
     const long memoryAtEnd = residentKiB();
     shutdown();
@@ -104,7 +105,7 @@ int main(int argc, char **argv) {
                 bench::median(toReload), watchSettleMs);
     std::printf("save to the demo in place (median of %d): %.1f ms, %.2f x a cold start\n", reloads, readyMs,
                 readyMs / coldMs);
-    std::printf("resident memory after 10 reloads %ld KiB, after %d: %ld KiB (%+ld KiB)\n", memoryAfter10, reloads,
-                memoryAtEnd, memoryAtEnd - memoryAfter10);
+    std::printf("resident memory after 10 reloads %ld KiB, after %d: %+ld KiB, after %d: %+ld KiB\n", memoryAfter10,
+                reloads / 2, memoryHalfway - memoryAfter10, reloads, memoryAtEnd - memoryAfter10);
     return 0;
 }

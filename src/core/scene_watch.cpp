@@ -29,10 +29,12 @@ constexpr float textScale = 0.6f;
 
 std::string scriptPath(const Engine &e) { return dataFilePath(e, "script", "txt"); }
 
-// Textures are found again by name: an entry loaded from a file that changed must go, or the
-// new script would get the old picture. A bump pair's two entries share the name.
+// Textures are found again by name: an entry loaded from an image file that changed must go,
+// or the new script would get the old picture. A bump pair's two entries share the name.
 void freeChangedTextures(Engine &e, const std::set<std::string> &changed) {
     for (const std::string &path : changed) {
+        const std::string extension = std::filesystem::path(path).extension().string();
+        if (strcasecmp(extension.c_str(), ".png") != 0 && strcasecmp(extension.c_str(), ".jpg") != 0) continue;
         const std::string name = std::filesystem::path(path).stem().string();
         for (int i = 1; i < textureTableSize; ++i)
             if (e.textures[i].loaded && strcasecmp(e.textures[i].name, name.c_str()) == 0) freeTexture(e, i);
