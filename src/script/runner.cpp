@@ -51,13 +51,11 @@ bool findScript(const std::string &dataFolder, std::string &problem) {
 void startScript(Engine &engine) {
     // No script file: the engine runs without a script, silently. A script.txt that is not
     // a regular file or is too large is refused with a message (core/data_file.h).
-    FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit);
-    if (!file) {
-        startParsedScript(engine, std::nullopt);
-        return;
+    std::optional<ParseResult> parsed;
+    if (FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit)) {
+        parsed = parseScript(file);
+        std::fclose(file);
     }
-    ParseResult parsed = parseScript(file);
-    std::fclose(file);
     startParsedScript(engine, std::move(parsed));
 }
 
