@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: unit and GL tests (always on a virtual X server with
-# Mesa's software renderer, see with_display.sh), then the unit tests and the composition
-# scene (every class at once) again under AddressSanitizer and UndefinedBehaviorSanitizer,
-# and the script thread's tests under ThreadSanitizer. The two sanitizer configurations
+# Mesa's software renderer, see with_display.sh), then the unit tests, the composition scene
+# (every class at once) and --watch reloading the demo again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the script thread's tests under ThreadSanitizer. The two sanitizer configurations
 # build while the GL tests run, which leave a core idle. Prints the time each step takes.
 # Exits non-zero when a test fails.
 set -euo pipefail
@@ -44,6 +44,10 @@ step "the composition scene under AddressSanitizer and UndefinedBehaviorSanitize
 cp -r tests/scenes/compose/. "$scene"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   bash scripts/with_display.sh build-sanitize/tessary --batch --step 40 --frames 200 --data "$scene"
+
+step "--watch reloading the demo under AddressSanitizer and UndefinedBehaviorSanitizer"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  bash scripts/with_display.sh bash scripts/watch_soak.sh build-sanitize/tessary 20
 
 step "script thread tests under ThreadSanitizer"
 TSAN_OPTIONS=halt_on_error=1 build-tsan/tests/script_thread_tests

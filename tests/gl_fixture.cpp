@@ -13,9 +13,10 @@
 
 namespace tessary::testing {
 
-void EngineTest::startEngine() {
+void EngineTest::startEngine(bool watch) {
     RunOptions options;
     options.batch = true;
+    options.watch = watch;
     options.dataFolder = data.path();
     // A failed assertion here would only leave this helper, and the test would go on with a
     // null engine: the exception ends the test itself, which Google Test reports as a failure.

@@ -16,8 +16,8 @@ namespace tessary::testing {
 class EngineTest : public ::testing::Test {
 protected:
     // Starts the engine on the data folder; write files into data first when needed. Without
-    // a window it throws, which fails the test with the reason.
-    void startEngine();
+    // a window it throws, which fails the test with the reason. watch: as --watch.
+    void startEngine(bool watch = false);
     void TearDown() override;
     // Runs the frame loop for n more rendered frames.
     void runFrames(int n);

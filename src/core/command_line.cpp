@@ -14,7 +14,8 @@ namespace tessary {
 namespace {
 
 const char usage[] =
-    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--record DIR] [--check] [--help] [--commands]\n"
+    "usage: tessary [--data DIR] [--batch] [--frames N] [--step MS] [--record DIR] [--check] [--watch]\n"
+    "               [--help] [--commands]\n"
     "  --data DIR    data folder holding script.txt (default: Data/ beside the program)\n"
     "  --batch       message boxes go to standard error and never wait\n"
     "  --frames N    stop after N rendered frames\n"
@@ -26,6 +27,9 @@ const char usage[] =
     "  --check       parse the data folder's script.txt, print every error as\n"
     "                script.txt:LINE: message, exit 1 if there was any, else 0;\n"
     "                opens no window and needs no display\n"
+    "  --watch       reload the scene in the same window whenever script.txt or a file\n"
+    "                the scene read is saved; a script with errors keeps the running\n"
+    "                scene and its errors show over it until a save fixes them\n"
     "  --help        show this text\n"
     "  --commands    list the script commands: statement, keyword, argument count\n"
     "exit status: 0 done, 1 an error of the script, 2 a wrong command line,\n"
@@ -91,8 +95,9 @@ CommandLineResult parseCommandLine(int argc, const char *const *argv, RunOptions
             message = commandListing();
             return CommandLineResult::help;
         }
-        if (arg == "--batch" || arg == "--check") {
-            (arg == "--batch" ? options.batch : options.check) = true;
+        bool *flag = arg == "--batch" ? &options.batch : arg == "--check" ? &options.check : arg == "--watch" ? &options.watch : nullptr;
+        if (flag) {
+            *flag = true;
             continue;
         }
         const ValueOption *option = nullptr;

@@ -9,10 +9,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <mutex>
+#include <set>
 
 namespace tessary {
 
 namespace {
+
+// The paths read so far, for the scene watch; the script thread reads files too.
+std::mutex filesReadLock;
+std::set<std::string> filesRead;
+
+void noteFileRead(const std::string &path) {
+    const std::lock_guard<std::mutex> hold(filesReadLock);
+    filesRead.insert(path);
+}
 
 // An open descriptor of path when it is a regular file of at most limit bytes, its size in
 // size; -1 otherwise (the problem reported as "REASON, not read", or its reason stored in why
@@ -23,6 +34,7 @@ int openRegular(const std::string &path, size_t limit, size_t &size, std::string
         if (why) *why = reason;
         else reportFileProblem(path, reason + ", not read");
     };
+    noteFileRead(path);
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) {
         if (errno != ENOENT && errno != ENOTDIR) refuse(std::strerror(errno));
@@ -105,6 +117,16 @@ bool placeFiles(const std::vector<StagedFile> &files) {
 }
 
 }  // namespace
+
+bool fileWasRead(const std::string &path) {
+    const std::lock_guard<std::mutex> hold(filesReadLock);
+    return filesRead.count(path) != 0;
+}
+
+void forgetFilesRead() {
+    const std::lock_guard<std::mutex> hold(filesReadLock);
+    filesRead.clear();
+}
 
 bool isDataFile(const std::string &path) {
     struct stat info {};

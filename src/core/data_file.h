@@ -30,6 +30,11 @@ bool isDataFile(const std::string &path);
 // regular file, and says why. Says nothing: for probes.
 bool dataFileExists(const std::string &path);
 
+// True when a read of path was tried (found or not) since the last forgetFilesRead: the
+// files a scene depends on, which --watch reloads it for. Any thread.
+bool fileWasRead(const std::string &path);
+void forgetFilesRead();
+
 // Opens a regular file of at most limit bytes for binary reading; null when it is missing,
 // not a regular file, too large or cannot be opened (all but a missing file reported, or
 // the problem stored in why when given, for the caller to report).

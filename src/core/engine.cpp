@@ -23,6 +23,7 @@
 #include "effects/texgfx.h"
 #include "effects/water.h"
 #include "platform/platform.h"
+#include "core/scene_watch.h"
 #include "resources/frame_recording.h"
 #include "resources/texture.h"
 #include "scene/csg.h"
@@ -158,7 +159,8 @@ bool startup(const RunOptions &options) {
         if (!e.recording) std::fprintf(stderr, "tessary: %s\n", message.c_str());
     }
     e.running = false;
-    startScript(e);
+    if (options.watch) startWatchedScene(e);
+    else startScript(e);
     e.running = true;
     return true;
 }

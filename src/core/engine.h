@@ -24,6 +24,7 @@ namespace tessary {
 
 struct cRadio;
 struct FrameRecording;
+struct SceneWatch;
 
 // Virtual-key codes of the camera keys, in table order. Only the first four can be rebound.
 struct KeyTable {
@@ -60,6 +61,7 @@ struct RunOptions {
     double stepMs = 0;       // > 0: the virtual clock advancing this much per frame, in lock step
     std::string recordFolder;  // non-empty: every rendered frame as a numbered PNG in this folder
     bool check = false;      // only parse the script and report its errors: no window, no run
+    bool watch = false;      // reload the scene when script.txt or a file it read is saved
 };
 
 struct Engine {
@@ -154,6 +156,7 @@ struct Engine {
     bool depthClamp;           // GL_DEPTH_CLAMP exists: shadow volumes reach past the far plane
     uint32_t randomState;      // the main thread's random generator (core/random.h)
     std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
+    std::unique_ptr<SceneWatch> watch;  // --watch: the data folder's watch and the refused script's errors, or null
 };
 
 // The process-wide engine, null before start-up and after shutdown.

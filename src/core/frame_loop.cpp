@@ -9,6 +9,7 @@
 #include "core/frame_pacing.h"
 #include "core/gl.h"
 #include "core/input.h"
+#include "core/scene_watch.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
 #include "effects/deform.h"
@@ -115,8 +116,8 @@ void drawTransparentPass(Engine &e) {
 
 namespace {
 
-// The statistics text in a 2D pass whose y axis grows downwards.
-void drawStatisticsOverlay(Engine &e) {
+// Text drawn by draw in a 2D pass in window pixels whose y axis grows downwards.
+void drawTextOverlay(Engine &e, void (*draw)(Engine &)) {
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_TEXTURE_2D);
@@ -129,7 +130,7 @@ void drawStatisticsOverlay(Engine &e) {
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0, e.windowWidth, e.windowHeight, 0, -1, 1);
-        drawStatistics(e);
+        draw(e);
     glPopMatrix();
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
@@ -205,6 +206,9 @@ void runLoop(Engine &e) {
 }
 
 bool prepareFrame(Engine &e) {
+    // --watch: a save takes effect between frames; before the lock step's wait, so that a new
+    // script's first commands already belong to this frame.
+    if (e.watch) serviceSceneWatch(e);
     // Lock step: the script has issued every command of this frame before the poll.
     if (clock::fixedStep()) clock::waitForScripts();
     e.now = static_cast<int32_t>(clock::now());
@@ -248,7 +252,8 @@ void finishFrame(Engine &e) {
     glViewport(0, 0, e.windowWidth, e.windowHeight);
     // The screen fade covers the finished scene; the statistics stay readable above it.
     drawFade(e);
-    if (e.showStats) drawStatisticsOverlay(e);
+    if (e.showStats) drawTextOverlay(e, drawStatistics);
+    if (e.watch && !e.watch->errors.empty()) drawTextOverlay(e, drawWatchErrors);
     platform::swapBuffers(e.window);
     // --record: the frame as presented, read back while the back buffer still holds it.
     recordFrame(e);

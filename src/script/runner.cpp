@@ -49,6 +49,17 @@ bool findScript(const std::string &dataFolder, std::string &problem) {
 }
 
 void startScript(Engine &engine) {
+    // No script file: the engine runs without a script, silently. A script.txt that is not
+    // a regular file or is too large is refused with a message (core/data_file.h).
+    std::optional<ParseResult> parsed;
+    if (FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit)) {
+        parsed = parseScript(file);
+        std::fclose(file);
+    }
+    startParsedScript(engine, std::move(parsed));
+}
+
+void startParsedScript(Engine &engine, std::optional<ParseResult> parsed) {
     clearScriptFailure();
     auto &slot = engine.table.runner.instance;
     if (slot) {
@@ -59,14 +70,7 @@ void startScript(Engine &engine) {
     auto runner = std::make_unique<ScriptRunner>();
     runner->engine = &engine;
     runner->nextPollTime = static_cast<int32_t>(clock::later(static_cast<uint32_t>(engine.now), runner->pollInterval));
-
-    // No script file: the engine runs without a script, silently. A script.txt that is not
-    // a regular file or is too large is refused with a message (core/data_file.h).
-    FILE *file = openDataFile(dataFilePath(engine, "script", "txt"), scriptFileLimit);
-    if (!file) return;
-    ParseResult parsed = parseScript(file);
-    std::fclose(file);
-    if (launchScript(*runner, std::move(parsed))) slot = std::move(runner);
+    if (parsed && launchScript(*runner, std::move(*parsed))) slot = std::move(runner);
 }
 
 bool launchScript(ScriptRunner &runner, ParseResult parsed) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "script/interpreter.h"
@@ -42,6 +43,8 @@ bool findScript(const std::string &dataFolder, std::string &problem);
 // script thread and keeps the runner in slot 1604. A runner already there is discarded first
 // and its script stopped.
 void startScript(Engine &engine);
+// The same for a script already parsed; none: no script.txt, the engine runs without a script.
+void startParsedScript(Engine &engine, std::optional<ParseResult> parsed);
 // Shows the parse's messages and asks the frame loop to end when it says so; when the parse
 // is clean, compiles it and starts the script thread. False when no script is to run.
 bool launchScript(ScriptRunner &runner, ParseResult parsed);

@@ -63,7 +63,7 @@ void checkFiles(const ScriptNode &node, const std::string &dataFolder, std::vect
 
 }  // namespace
 
-std::vector<ScriptMessage> checkFindings(ParseResult parsed, const std::string &dataFolder) {
+std::vector<ScriptMessage> checkFindings(const ParseResult &parsed, const std::string &dataFolder) {
     std::vector<ScriptMessage> findings = parsed.messages;
     if (parsed.errorCount == 0) {
         const ScriptCode code = compileScript(*parsed.program);
@@ -80,10 +80,17 @@ std::vector<ScriptMessage> checkFindings(ParseResult parsed, const std::string &
     return findings;
 }
 
+bool hasErrors(const std::vector<ScriptMessage> &findings) {
+    return std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return f.severity != Severity::warning; });
+}
+
+std::string checkLine(const ScriptMessage &finding) {
+    return scriptErrorText(finding.line, (finding.severity == Severity::warning ? "warning: " : "") + finding.what);
+}
+
 std::string checkReport(const std::vector<ScriptMessage> &findings) {
     std::string report;
-    for (const ScriptMessage &finding : findings)
-        report += scriptErrorText(finding.line, (finding.severity == Severity::warning ? "warning: " : "") + finding.what) + "\n";
+    for (const ScriptMessage &finding : findings) report += checkLine(finding) + "\n";
     return report;
 }
 
@@ -99,11 +106,9 @@ int checkScript(const std::string &dataFolder, FILE *out) {
     if (!file) return exitNoScript;
     ParseResult parsed = parseScript(file);
     std::fclose(file);
-    const std::vector<ScriptMessage> findings = checkFindings(std::move(parsed), dataFolder);
+    const std::vector<ScriptMessage> findings = checkFindings(parsed, dataFolder);
     std::fputs(checkReport(findings).c_str(), out);
-    const bool failed =
-        std::any_of(findings.begin(), findings.end(), [](const ScriptMessage &f) { return f.severity != Severity::warning; });
-    return failed ? exitScriptError : exitSuccess;
+    return hasErrors(findings) ? exitScriptError : exitSuccess;
 }
 
 }  // namespace tessary

@@ -14,8 +14,13 @@ namespace tessary {
 // Everything --check says about a parsed script, in line order: the parse's findings, the
 // compiler's error when the parse had none, and what the check of its tree finds; files are
 // looked for in dataFolder.
-std::vector<ScriptMessage> checkFindings(ParseResult parsed, const std::string &dataFolder);
+std::vector<ScriptMessage> checkFindings(const ParseResult &parsed, const std::string &dataFolder);
 
+// True when a finding is more than a warning: the script would not run as written.
+bool hasErrors(const std::vector<ScriptMessage> &findings);
+
+// A finding's line: "script.txt:LINE: what", or "script.txt:LINE: warning: what".
+std::string checkLine(const ScriptMessage &finding);
 // One line per finding: "script.txt:LINE: what", or "script.txt:LINE: warning: what".
 std::string checkReport(const std::vector<ScriptMessage> &findings);
 

@@ -13,6 +13,7 @@ TEST(CommandLine, Options) {
         bool batch;
         int32_t frames;
         double step = 0;
+        bool watch = false;
     };
     const Row rows[] = {
         {{"tessary"}, CommandLineResult::run, "", false, 0},
@@ -20,6 +21,7 @@ TEST(CommandLine, Options) {
         {{"tessary", "--step", "16.667"}, CommandLineResult::run, "", false, 0, 16.667},
         {{"tessary", "--step", "20", "--frames", "3"}, CommandLineResult::run, "", false, 3, 20},
         {{"tessary", "--step", ".5"}, CommandLineResult::run, "", false, 0, 0.5},
+        {{"tessary", "--watch", "--data", "scenes/a"}, CommandLineResult::run, "scenes/a", false, 0, 0, true},
         {{"tessary", "--help"}, CommandLineResult::help, "", false, 0},
         {{"tessary", "--frames"}, CommandLineResult::error, "", false, 0},
         {{"tessary", "--frames", "0"}, CommandLineResult::error, "", false, 0},
@@ -49,6 +51,7 @@ TEST(CommandLine, Options) {
             EXPECT_EQ(options.batch, row.batch) << line;
             EXPECT_EQ(options.frameLimit, row.frames) << line;
             EXPECT_EQ(options.stepMs, row.step) << line;
+            EXPECT_EQ(options.watch, row.watch) << line;
         } else {
             EXPECT_NE(message.find("usage: tessary"), std::string::npos) << line;
         }

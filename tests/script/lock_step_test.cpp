@@ -141,3 +141,32 @@ TEST_F(LockStep, AFrameServesAScriptThatOnlyWaitsForResultsABoundedNumberOfTimes
     }
     EXPECT_TRUE(frames[0].starts_with("q(1) q(8) q(8) "));
 }
+
+// What --watch does on a save: the running script is stopped, every instance destroyed as
+// "delete all" does, and the new script started; the old thread ends and sends nothing more.
+TEST_F(LockStep, AScriptReplacedWhileItRunsEndsAndTheNewOneTakesOver) {
+    clock::useFixedStep(20);
+    Engine engine;
+    startParsedScript(engine, parseScriptText("while (1) { scene old (time); sleep 20; }\n"));
+    const std::weak_ptr<ScriptSession> oldSession = engine.table.runner.instance->session;
+    std::vector<std::string> frames;
+    for (int f = 0; f < 4; ++f) {
+        if (f == 2) {
+            stopScript(*engine.table.runner.instance);
+            destroyAll(engine);
+            startParsedScript(engine, parseScriptText("scene new (time);\nsleep 1000;\n"));
+        }
+        clock::waitForScripts();
+        executed.clear();
+        if (ScriptRunner *runner = engine.table.runner.instance.get()) drainCommands(*runner, recordOrCleanUp);
+        serveWithinFrame(engine, recordOrCleanUp);
+        frames.push_back(describe(executed));
+        clock::advanceFrame();
+    }
+    EXPECT_EQ(frames, (std::vector<std::string>{"old()", "old(20)", "new(40)", ""}));
+    waitUntil([&] { return oldSession.expired(); }, "the old script thread to end");
+    const std::weak_ptr<ScriptSession> newSession = engine.table.runner.instance->session;
+    stopScript(*engine.table.runner.instance);
+    destroyAll(engine);
+    waitUntil([&] { return newSession.expired(); }, "the new script thread to end");
+}
