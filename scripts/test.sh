@@ -2,8 +2,9 @@
 # Sets up, builds and runs every test: unit and GL tests (always on a virtual X server with
 # Mesa's software renderer, see with_display.sh), then the unit tests, the composition scene
 # (every class at once) and --watch reloading the demo again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and the script thread's tests under ThreadSanitizer. The two sanitizer configurations
-# build while the GL tests run, which leave a core idle. Prints the time each step takes.
+# UndefinedBehaviorSanitizer, and the script thread's tests under ThreadSanitizer. The two
+# sanitizer configurations build while the GL tests run, which leave a core idle. Prints the
+# time each step takes.
 # Exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
