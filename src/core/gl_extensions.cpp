@@ -30,6 +30,7 @@ void loadFramebufferEntryPoints(const char *suffix) {
     load(ext.glDeleteRenderbuffers, named("glDeleteRenderbuffers").c_str());
     load(ext.glBindRenderbuffer, named("glBindRenderbuffer").c_str());
     load(ext.glRenderbufferStorage, named("glRenderbufferStorage").c_str());
+    load(ext.glGenerateMipmap, named("glGenerateMipmap").c_str());
 }
 
 void loadEntryPoints(const ExtensionPlan &plan) {

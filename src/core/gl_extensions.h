@@ -50,6 +50,7 @@ struct GLEntryPoints {
     PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffers = nullptr;
     PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorage = nullptr;
+    PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmap = nullptr;
 };
 
 extern GLEntryPoints ext;

@@ -57,27 +57,19 @@ void clearToBlack(const Engine &e) {
 // Starts drawing into the texture `into`, of the target's side: through the framebuffer, or
 // in the back buffer.
 void beginDrawingInto(const EffectTarget &target, GLuint into) {
-    if (target.framebuffer == 0) return;
-    ext.glBindFramebuffer(GL_FRAMEBUFFER_EXT, target.framebuffer);
-    ext.glFramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, into, 0);
+    if (target.scratch != 0) beginOffscreen(target.offscreen, GL_TEXTURE_2D, into);
 }
 
 // Ends it: the window's framebuffer again, or the back buffer's picture copied into the texture.
 void endDrawingInto(const EffectTarget &target, GLuint into) {
-    if (target.framebuffer != 0) {
-        ext.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-        return;
-    }
+    if (target.scratch != 0) return endOffscreen();
     glBindTexture(GL_TEXTURE_2D, into);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.side, target.side);
 }
 
-void releaseEffectTarget(EffectTarget &target) {
-    if (target.framebuffer != 0) ext.glDeleteFramebuffers(1, &target.framebuffer);
-    if (target.depthStencil != 0) ext.glDeleteRenderbuffers(1, &target.depthStencil);
+void releaseScratch(EffectTarget &target) {
     if (target.scratch != 0) glDeleteTextures(1, &target.scratch);
-    target.framebuffer = target.depthStencil = target.scratch = 0;
-    target.side = 0;
+    target.scratch = 0;
 }
 
 // How the bound texture is sampled one texel to one pixel, as the passes read every texture:
@@ -101,35 +93,19 @@ void setBoundSampling(const Engine &e, const Sampling &sampling) {
     if (e.anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampling.anisotropy);
 }
 
-// The framebuffer, its depth and stencil buffer and the scratch texture, of the target's side.
-// Left all 0 when the driver does not take them.
-void makeFramebuffer(const Engine &e, EffectTarget &target, const Sampling &sampling) {
-    const int side = target.side;
+// The scratch texture, of the target's side, sampled as the effect texture is.
+void makeScratch(const Engine &e, EffectTarget &target, const Sampling &sampling) {
     glGenTextures(1, &target.scratch);
     glBindTexture(GL_TEXTURE_2D, target.scratch);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
     setBoundSampling(e, sampling);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, side, side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
-    ext.glGenRenderbuffers(1, &target.depthStencil);
-    ext.glBindRenderbuffer(GL_RENDERBUFFER_EXT, target.depthStencil);
-    ext.glRenderbufferStorage(GL_RENDERBUFFER_EXT, GL_DEPTH24_STENCIL8_EXT, side, side);
-    ext.glBindRenderbuffer(GL_RENDERBUFFER_EXT, 0);
-    ext.glGenFramebuffers(1, &target.framebuffer);
-    ext.glBindFramebuffer(GL_FRAMEBUFFER_EXT, target.framebuffer);
-    ext.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, target.depthStencil);
-    ext.glFramebufferRenderbuffer(GL_FRAMEBUFFER_EXT, GL_STENCIL_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT, target.depthStencil);
-    ext.glFramebufferTexture2D(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, target.scratch, 0);
-    const bool complete = ext.glCheckFramebufferStatus(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
-    ext.glBindFramebuffer(GL_FRAMEBUFFER_EXT, 0);
-    if (complete) return;
-    releaseEffectTarget(target);
-    target.side = side;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, target.side, target.side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
 }
 
 }  // namespace
 
-EffectTarget::~EffectTarget() { releaseEffectTarget(*this); }
+EffectTarget::~EffectTarget() { releaseScratch(*this); }
 
 void prepareEffectTarget(Engine &e, EffectTarget &target, int texture) {
     const TextureEntry &entry = e.textures[texture];
@@ -145,9 +121,9 @@ void prepareEffectTarget(Engine &e, EffectTarget &target, int texture) {
         }
         return;
     }
-    releaseEffectTarget(target);
+    releaseScratch(target);
     target.side = entry.width;
-    if (e.framebufferObjects) makeFramebuffer(e, target, sampling);
+    if (prepareOffscreen(e, target.offscreen, target.side, target.side)) makeScratch(e, target, sampling);
 }
 
 void beginEffectPass(const Engine &e) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/gl.h"
+#include "effects/offscreen.h"
 
 namespace tessary {
 
@@ -50,18 +51,18 @@ bool ensureCaptureTexture(Engine &engine, int32_t &texture, GLint wrap);
 // lower-left corner, never past the texture's size.
 void copyFrameInto(const Engine &engine, int texture, int width, int height);
 
-// Where the glow's and the bloom's passes draw. With framebuffer objects: a framebuffer with a
-// depth and stencil buffer for the scene views, and a scratch texture of the effect texture's
-// size, so that no pass reads the texture it draws into and nothing is copied. Without them,
-// or when the driver refuses the framebuffer, `framebuffer` stays 0 and the passes draw in the
-// back buffer and copy into their texture. Owns its GL objects; freed with the context current.
+// Where the glow's and the bloom's passes draw. Through a framebuffer object where the
+// driver has them, with a scratch texture of the effect texture's size, so that no pass reads
+// the texture it draws into and nothing is copied; else (scratch 0) in the back buffer, each
+// pass copied into its texture. Owns the scratch texture; freed with the context current.
 struct EffectTarget {
     EffectTarget() = default;
     ~EffectTarget();
     EffectTarget(const EffectTarget &) = delete;
     EffectTarget &operator=(const EffectTarget &) = delete;
 
-    GLuint framebuffer = 0, depthStencil = 0, scratch = 0;
+    Offscreen offscreen;
+    GLuint scratch = 0;
     int side = 0;  // the effect texture's side when the target was made
 };
 // Makes the target fit the effect texture (an index in the texture table), once and again

@@ -271,7 +271,7 @@ TEST_F(SkyTest, FramebufferAndBackBufferPassesDrawTheSamePicture) {
                 frame();  // the fullscreen bloom shows the frame before
                 const EffectTarget &target =
                     c.kind == kindGlow ? e->table.glow.instance->target : e->table.bloom.instance->target;
-                EXPECT_EQ(target.framebuffer != 0, framebuffers);
+                EXPECT_EQ(target.scratch != 0, framebuffers);
                 pictures[framebuffers] = presentedFrame();
                 send(*e, kindDelete, c.name);
             }
