@@ -99,6 +99,7 @@ void resetEngine(Engine &e) {
     e.presentedFrameBuffer = GL_BACK;
     e.stencilBuffer = false;
     e.depthClamp = false;
+    e.framebufferObjects = false;
 
     // Start-up step 3: the settings in force when the frame loop begins.
     e.running = false;

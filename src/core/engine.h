@@ -154,6 +154,7 @@ struct Engine {
     uint32_t presentedFrameBuffer;  // GL buffer that holds the last presented frame
     bool stencilBuffer;        // the context has an 8-bit stencil buffer: shadows and CSG draw
     bool depthClamp;           // GL_DEPTH_CLAMP exists: shadow volumes reach past the far plane
+    bool framebufferObjects;   // off-screen passes may draw into framebuffer objects
     uint32_t randomState;      // the main thread's random generator (core/random.h)
     std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
     std::unique_ptr<SceneWatch> watch;  // --watch: the data folder's watch and the refused script's errors, or null

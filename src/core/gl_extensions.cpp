@@ -17,6 +17,22 @@ void load(Fn &entry, const char *name) {
     entry = reinterpret_cast<Fn>(platform::glProcAddress(name));
 }
 
+// The framebuffer entry points: the ARB's are the unsuffixed core names.
+void loadFramebufferEntryPoints(const char *suffix) {
+    auto named = [suffix](const char *name) { return std::string(name) + suffix; };
+    load(ext.glGenFramebuffers, named("glGenFramebuffers").c_str());
+    load(ext.glDeleteFramebuffers, named("glDeleteFramebuffers").c_str());
+    load(ext.glBindFramebuffer, named("glBindFramebuffer").c_str());
+    load(ext.glFramebufferTexture2D, named("glFramebufferTexture2D").c_str());
+    load(ext.glFramebufferRenderbuffer, named("glFramebufferRenderbuffer").c_str());
+    load(ext.glCheckFramebufferStatus, named("glCheckFramebufferStatus").c_str());
+    load(ext.glGenRenderbuffers, named("glGenRenderbuffers").c_str());
+    load(ext.glDeleteRenderbuffers, named("glDeleteRenderbuffers").c_str());
+    load(ext.glBindRenderbuffer, named("glBindRenderbuffer").c_str());
+    load(ext.glRenderbufferStorage, named("glRenderbufferStorage").c_str());
+    load(ext.glGenerateMipmap, named("glGenerateMipmap").c_str());
+}
+
 void loadEntryPoints(const ExtensionPlan &plan) {
     load(ext.glGenBuffersARB, "glGenBuffersARB");
     load(ext.glBindBufferARB, "glBindBufferARB");
@@ -46,6 +62,8 @@ void loadEntryPoints(const ExtensionPlan &plan) {
         load(ext.glLockArraysEXT, "glLockArraysEXT");
         load(ext.glUnlockArraysEXT, "glUnlockArraysEXT");
     }
+    if (plan.framebuffers != ExtensionPlan::Framebuffers::none)
+        loadFramebufferEntryPoints(plan.framebuffers == ExtensionPlan::Framebuffers::arb ? "" : "EXT");
 }
 
 }  // namespace
@@ -66,6 +84,11 @@ bool decideCapabilities(Engine &engine, const DriverCaps &caps, ExtensionPlan &p
 
     plan.swapControl = has("WGL_EXT_swap_control");
     engine.depthClamp = has("GL_ARB_depth_clamp") || has("GL_NV_depth_clamp");
+    if (has("GL_ARB_framebuffer_object"))
+        plan.framebuffers = ExtensionPlan::Framebuffers::arb;
+    else if (has("GL_EXT_framebuffer_object") && has("GL_EXT_packed_depth_stencil"))
+        plan.framebuffers = ExtensionPlan::Framebuffers::ext;
+    engine.framebufferObjects = plan.framebuffers != ExtensionPlan::Framebuffers::none;
 
     // The gate: without three texture units, multitexture and combine, the renderer
     // keeps to its simplest paths.

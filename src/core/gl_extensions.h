@@ -39,6 +39,18 @@ struct GLEntryPoints {
     // Compiled vertex arrays.
     PFNGLLOCKARRAYSEXTPROC glLockArraysEXT = nullptr;
     PFNGLUNLOCKARRAYSEXTPROC glUnlockArraysEXT = nullptr;
+    // Framebuffer objects, under the ARB's names or the EXT's (same signatures).
+    PFNGLGENFRAMEBUFFERSEXTPROC glGenFramebuffers = nullptr;
+    PFNGLDELETEFRAMEBUFFERSEXTPROC glDeleteFramebuffers = nullptr;
+    PFNGLBINDFRAMEBUFFEREXTPROC glBindFramebuffer = nullptr;
+    PFNGLFRAMEBUFFERTEXTURE2DEXTPROC glFramebufferTexture2D = nullptr;
+    PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC glFramebufferRenderbuffer = nullptr;
+    PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC glCheckFramebufferStatus = nullptr;
+    PFNGLGENRENDERBUFFERSEXTPROC glGenRenderbuffers = nullptr;
+    PFNGLDELETERENDERBUFFERSEXTPROC glDeleteRenderbuffers = nullptr;
+    PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbuffer = nullptr;
+    PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorage = nullptr;
+    PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmap = nullptr;
 };
 
 extern GLEntryPoints ext;
@@ -58,6 +70,8 @@ struct ExtensionPlan {
     bool secondaryColor = false;
     bool lockArrays = false;
     bool multisampleFilterHint = false;
+    // Framebuffer objects with packed depth and stencil: none, or the entry points' suffix.
+    enum class Framebuffers { none, arb, ext } framebuffers = Framebuffers::none;
 };
 
 // True when the name occurs as a substring of the extension string.

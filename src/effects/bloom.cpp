@@ -44,13 +44,18 @@ void drawSceneView(Engine &e) { drawScene(e); }
 // The pre-pass: the scene into the bloom texture, its own bright parts, blurred.
 void bloomFromScene(Engine &e, cBloom &bloom) {
     if (!ensureEffectTexture(e, bloom.bloomTexture, bloom.size)) return;
+    EffectTarget &target = bloom.target;
+    prepareEffectTarget(e, target, bloom.bloomTexture);
+    // The scene view goes to the scratch texture when there is one, so that the bright pass
+    // reads one texture and draws into another.
+    const GLuint view = target.scratch != 0 ? target.scratch : textureName(e, bloom.bloomTexture);
     beginEffectPass(e);
     // The sky is part of the picture: the threshold decides whether it blooms, as it does for
     // the finished frame in fullscreen mode.
-    renderSceneInto(e, bloom.bloomTexture, drawSceneView, true);
+    renderSceneInto(e, target, view, drawSceneView, true);
     const ScreenPass pass = beginScreenPass(e, false);
-    brightPass(e, bloom.threshold, bloom.bloomTexture, 1, 1, bloom.bloomTexture);
-    blurPasses(e, bloom.bloomTexture, bloom.samples, bloom.offset, bloom.weight);
+    brightPass(e, target, bloom.threshold, view, 1, 1, bloom.bloomTexture);
+    blurPasses(e, target, bloom.bloomTexture, bloom.samples, bloom.offset, bloom.weight);
     endScreenPass(pass);
     resizeToWindow(e);
     endEffectPass(e);
@@ -66,12 +71,13 @@ void bloomFromCapture(Engine &e, cBloom &bloom) {
     const TextureEntry &capture = e.textures[bloom.captureTexture];
     // A window made smaller since the capture: the next capture rebuilds the bloom texture.
     if (target.width > e.windowWidth || target.height > e.windowHeight) return;
+    prepareEffectTarget(e, bloom.target, bloom.bloomTexture);
     beginEffectPass(e);
     glViewport(0, 0, target.width, target.height);
     const ScreenPass pass = beginScreenPass(e, false);
-    brightPass(e, bloom.threshold, bloom.captureTexture, static_cast<float>(bloom.capturedWidth) / capture.width,
+    brightPass(e, bloom.target, bloom.threshold, capture.glName, static_cast<float>(bloom.capturedWidth) / capture.width,
                static_cast<float>(bloom.capturedHeight) / capture.height, bloom.bloomTexture);
-    blurPasses(e, bloom.bloomTexture, bloom.samples, bloom.offset, bloom.weight);
+    blurPasses(e, bloom.target, bloom.bloomTexture, bloom.samples, bloom.offset, bloom.weight);
     endScreenPass(pass);
     glViewport(0, 0, e.windowWidth, e.windowHeight);
     endEffectPass(e);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "effects/screen_pass.h"
+
 namespace tessary {
 
 struct Engine;
@@ -31,6 +33,7 @@ struct cBloom {
     // The fullscreen capture waiting for its bright pass, and the window size it holds.
     bool capturePending = false;
     int32_t capturedWidth = 0, capturedHeight = 0;
+    EffectTarget target;                        // where the passes draw
 };
 
 // True when the driver's extension string offers what the bright pass needs: texture

@@ -61,11 +61,12 @@ void drawGlowPrepass(Engine &e) {
     const int32_t cap = e.textureSizeCap;
     const int32_t side = cap > 0 && cap < glow->size ? cap : glow->size;
     if (!ensureEffectTexture(e, glow->texture, side)) return;
+    prepareEffectTarget(e, glow->target, glow->texture);
     beginEffectPass(e);
-    renderSceneInto(e, glow->texture, drawLightMapView, false);
+    renderSceneInto(e, glow->target, textureName(e, glow->texture), drawLightMapView, false);
     const ScreenPass pass = beginScreenPass(e, false);
     glColor4f(1, 1, 1, 1);
-    blurPasses(e, glow->texture, glow->samples, glow->offset, glow->color[3]);
+    blurPasses(e, glow->target, glow->texture, glow->samples, glow->offset, glow->color[3]);
     endScreenPass(pass);
     resizeToWindow(e);
     endEffectPass(e);

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "effects/screen_pass.h"
+
 namespace tessary {
 
 struct Engine;
@@ -23,6 +25,7 @@ struct cGlow {
     int32_t size = 512;               // side of the square glow texture when it is created
     int32_t samples = 4;              // blur samples per direction ("numelems")
     int32_t offset = 2;               // spacing of the blur samples, in half-texels
+    EffectTarget target;              // where the passes draw
 };
 
 // "new cGlow": 1 when created, 0 when one exists.

@@ -8,6 +8,7 @@
 #include "core/engine.h"
 #include "core/frame_loop.h"
 #include "core/gl_context.h"
+#include "core/gl_extensions.h"
 #include "resources/texture.h"
 
 namespace tessary {
@@ -53,7 +54,77 @@ void clearToBlack(const Engine &e) {
     glClearColor(e.clearColor[0], e.clearColor[1], e.clearColor[2], e.clearColor[3]);
 }
 
+// Starts drawing into the texture `into`, of the target's side: through the framebuffer, or
+// in the back buffer.
+void beginDrawingInto(const EffectTarget &target, GLuint into) {
+    if (target.scratch != 0) beginOffscreen(target.offscreen, GL_TEXTURE_2D, into);
+}
+
+// Ends it: the window's framebuffer again, or the back buffer's picture copied into the texture.
+void endDrawingInto(const EffectTarget &target, GLuint into) {
+    if (target.scratch != 0) return endOffscreen();
+    glBindTexture(GL_TEXTURE_2D, into);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.side, target.side);
+}
+
+void releaseScratch(EffectTarget &target) {
+    if (target.scratch != 0) glDeleteTextures(1, &target.scratch);
+    target.scratch = 0;
+}
+
+// How the bound texture is sampled one texel to one pixel, as the passes read every texture:
+// its magnification filter and its anisotropy (which blurs even then).
+struct Sampling {
+    GLint filter = GL_LINEAR;
+    GLfloat anisotropy = 1;
+    bool operator==(const Sampling &) const = default;
+};
+
+Sampling boundSampling(const Engine &e) {
+    Sampling sampling;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &sampling.filter);
+    if (e.anisotropic) glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, &sampling.anisotropy);
+    return sampling;
+}
+
+void setBoundSampling(const Engine &e, const Sampling &sampling) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampling.filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampling.filter);
+    if (e.anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampling.anisotropy);
+}
+
+// The scratch texture, of the target's side, sampled as the effect texture is.
+void makeScratch(const Engine &e, EffectTarget &target, const Sampling &sampling) {
+    glGenTextures(1, &target.scratch);
+    glBindTexture(GL_TEXTURE_2D, target.scratch);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    setBoundSampling(e, sampling);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, target.side, target.side, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+}
+
 }  // namespace
+
+EffectTarget::~EffectTarget() { releaseScratch(*this); }
+
+void prepareEffectTarget(Engine &e, EffectTarget &target, int texture) {
+    const TextureEntry &entry = e.textures[texture];
+    glBindTexture(GL_TEXTURE_2D, entry.glName);
+    // The scratch texture is sampled as the effect texture is, so that the blur's second
+    // direction blurs as much as its first.
+    const Sampling sampling = boundSampling(e);
+    if (target.side == entry.width) {
+        if (target.scratch != 0) {
+            // An effect texture made again under another filter mode.
+            glBindTexture(GL_TEXTURE_2D, target.scratch);
+            if (!(boundSampling(e) == sampling)) setBoundSampling(e, sampling);
+        }
+        return;
+    }
+    releaseScratch(target);
+    target.side = entry.width;
+    if (prepareOffscreen(e, target.offscreen, target.side, target.side)) makeScratch(e, target, sampling);
+}
 
 void beginEffectPass(const Engine &e) {
     if (e.multisample) glDisable(GL_MULTISAMPLE_ARB);
@@ -154,12 +225,14 @@ void copyFrameInto(const Engine &e, int texture, int width, int height) {
                         std::min<int>(height, entry.height));
 }
 
-void renderSceneInto(Engine &e, int texture, void (*drawView)(Engine &), bool skyBehind) {
-    const int16_t side = e.textures[texture].width;
+void renderSceneInto(Engine &e, const EffectTarget &target, GLuint into, void (*drawView)(Engine &),
+                     bool skyBehind) {
+    const int16_t side = static_cast<int16_t>(target.side);
     const int16_t width = e.windowWidth, height = e.windowHeight;
     const float aspect = static_cast<float>(width) / height;
     e.windowWidth = e.windowHeight = side;
     if (e.window) resize(e, side, side, aspect);
+    beginDrawingInto(target, into);
     if (skyBehind)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     else
@@ -181,41 +254,53 @@ void renderSceneInto(Engine &e, int texture, void (*drawView)(Engine &), bool sk
     }
     e.windowWidth = width;
     e.windowHeight = height;
-    copyFrameInto(e, texture, side, side);
+    endDrawingInto(target, into);
 }
 
 void resizeToWindow(Engine &e) {
     if (e.window) resize(e, e.windowWidth, e.windowHeight, 0);
 }
 
-void blurPasses(Engine &e, int texture, int32_t samples, int32_t offset, float weight) {
+void blurPasses(Engine &e, const EffectTarget &target, int texture, int32_t samples, int32_t offset,
+                float weight) {
     const TextureEntry &entry = e.textures[texture];
     // Quads beyond the texture's width in count add nothing but time.
     const int count = std::min<int32_t>(samples, entry.width);
     const float step = static_cast<float>(offset) / entry.width;
     const float start = -static_cast<float>((count - 1) / 2) * step;
+    // Along x from the texture into the scratch, along y back (in the back buffer: the
+    // texture into itself, by copies).
+    const GLuint scratch = target.scratch != 0 ? target.scratch : entry.glName;
+    struct Direction {
+        bool alongX;
+        GLuint from, into;
+    };
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDisable(GL_DEPTH_TEST);
-    for (const bool alongX : {true, false}) {
+    for (const Direction d : {Direction{true, entry.glName, scratch}, Direction{false, scratch, entry.glName}}) {
+        beginDrawingInto(target, d.into);
         clearToBlack(e);
-        glBindTexture(GL_TEXTURE_2D, entry.glName);
+        glBindTexture(GL_TEXTURE_2D, d.from);
         glColor4f(1, 1, 1, weight);
         glLoadIdentity();
-        glTranslatef(alongX ? start : 0, alongX ? 0 : start, 0);
+        glTranslatef(d.alongX ? start : 0, d.alongX ? 0 : start, 0);
         for (int i = 0; i < count; ++i) {
             drawFullQuad();
-            glTranslatef(alongX ? step : 0, alongX ? 0 : step, 0);
+            glTranslatef(d.alongX ? step : 0, d.alongX ? 0 : step, 0);
         }
-        copyFrameInto(e, texture, entry.width, entry.height);
+        endDrawingInto(target, d.into);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
 }
 
-void brightPass(Engine &e, const float threshold[4], int source, float s, float t, int destination) {
+void brightPass(Engine &e, const EffectTarget &target, const float threshold[4], GLuint source, float s, float t,
+                int destination) {
+    const GLuint into = textureName(e, destination);
+    beginDrawingInto(target, into);
     clearToBlack(e);
     glDisable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
@@ -231,12 +316,12 @@ void brightPass(Engine &e, const float threshold[4], int source, float s, float 
         glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, threshold);
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 2);
         glEnable(GL_TEXTURE_2D);
-        glBindTexture(GL_TEXTURE_2D, textureName(e, source));
+        glBindTexture(GL_TEXTURE_2D, source);
         drawScreenQuad(1, 1, s, t);
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE_ARB, 1);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glPopAttrib();
-    copyFrameInto(e, destination, e.textures[destination].width, e.textures[destination].height);
+    endDrawingInto(target, into);
 }
 
 void addOverFrame(Engine &e, int texture) {

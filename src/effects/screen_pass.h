@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "core/gl.h"
+#include "effects/offscreen.h"
 
 namespace tessary {
 
@@ -50,23 +51,45 @@ bool ensureCaptureTexture(Engine &engine, int32_t &texture, GLint wrap);
 // lower-left corner, never past the texture's size.
 void copyFrameInto(const Engine &engine, int texture, int width, int height);
 
-// The scene drawn again into texture T (the glow and bloom pre-passes): the window shrinks to
-// T's size, the views of the frame (both stereo eyes in T's halves) are drawn by drawView
-// with their view transform loaded, over the sky's colour (skyBehind) or black, and the
-// picture is copied into T. The window size comes back; its projection and viewport stay
-// T's until resizeToWindow.
-void renderSceneInto(Engine &engine, int texture, void (*drawView)(Engine &), bool skyBehind);
+// Where the glow's and the bloom's passes draw. Through a framebuffer object where the
+// driver has them, with a scratch texture of the effect texture's size, so that no pass reads
+// the texture it draws into and nothing is copied; else (scratch 0) in the back buffer, each
+// pass copied into its texture. Owns the scratch texture; freed with the context current.
+struct EffectTarget {
+    EffectTarget() = default;
+    ~EffectTarget();
+    EffectTarget(const EffectTarget &) = delete;
+    EffectTarget &operator=(const EffectTarget &) = delete;
+
+    Offscreen offscreen;
+    GLuint scratch = 0;
+    int side = 0;  // the effect texture's side when the target was made
+};
+// Makes the target fit the effect texture (an index in the texture table), once and again
+// when the texture's side changes.
+void prepareEffectTarget(Engine &engine, EffectTarget &target, int texture);
+
+// The scene drawn again into the texture with GL name `into` (the glow and bloom pre-passes):
+// the window shrinks to the target's side, the views of the frame (both stereo eyes in the
+// texture's halves) are drawn by drawView with their view transform loaded, over the sky's
+// colour (skyBehind) or black. The window size comes back; its projection and viewport stay
+// the texture's until resizeToWindow.
+void renderSceneInto(Engine &engine, const EffectTarget &target, GLuint into, void (*drawView)(Engine &),
+                     bool skyBehind);
 // Projection and viewport of the window again after renderSceneInto.
 void resizeToWindow(Engine &engine);
 
-// Blurs texture T along x, then along y: `samples` copies of T, `offset` half-texels apart,
-// each added with alpha `weight` onto black, copied back into T after each direction. Expects a screen
-// pass whose viewport has T's size; leaves blending off and the depth test on.
-void blurPasses(Engine &engine, int texture, int32_t samples, int32_t offset, float weight);
-// Bloom's bright pass: 2 x (texel - threshold) of the source texture, whose lower-left
-// s x t part fills the viewport, copied into the destination texture. Expects a screen pass
-// whose viewport has the destination's size.
-void brightPass(Engine &engine, const float threshold[4], int source, float s, float t, int destination);
+// Blurs texture T (an index) along x, then along y: `samples` copies of T, `offset`
+// half-texels apart, each added with alpha `weight` onto black, through the target's scratch
+// texture (or copied back into T after each direction). Expects a screen pass whose viewport
+// has T's size; leaves blending off and the depth test on.
+void blurPasses(Engine &engine, const EffectTarget &target, int texture, int32_t samples, int32_t offset,
+                float weight);
+// Bloom's bright pass: 2 x (texel - threshold) of the source texture (a GL name), whose
+// lower-left s x t part fills the viewport, drawn into the destination texture (an index).
+// Expects a screen pass whose viewport has the destination's size.
+void brightPass(Engine &engine, const EffectTarget &target, const float threshold[4], GLuint source, float s,
+                float t, int destination);
 // Adds the texture over the whole finished frame (the glow and bloom composites).
 void addOverFrame(Engine &engine, int texture);
 

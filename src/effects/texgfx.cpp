@@ -191,6 +191,22 @@ void drawView(Engine &e, int width, int height) {
     e.flareModeDenied = false;
 }
 
+// The planar render's picture in its target, drawn there through the framebuffer or copied
+// from the back buffer. A texture with mipmaps has them made again from the new picture.
+void keepPlanarPicture(const TextureEntry &target, bool offscreen) {
+    glBindTexture(GL_TEXTURE_2D, target.glName);
+    GLint minFilter = GL_LINEAR;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    const bool mipmapped = minFilter != GL_LINEAR && minFilter != GL_NEAREST;
+    if (offscreen) {
+        if (mipmapped) ext.glGenerateMipmap(GL_TEXTURE_2D);
+        return;
+    }
+    if (mipmapped) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.width, target.height);
+    if (mipmapped) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
+}
+
 // A mirror or screen: the scene from the instance's camera into a 2D texture.
 void renderPlanar(Engine &e, cTexgfx &t, const Surface &s) {
     const int index = planarTarget(t, *s.set);
@@ -203,15 +219,11 @@ void renderPlanar(Engine &e, cTexgfx &t, const Surface &s) {
     setWindowSize(e, target.width, target.height);
     const bool ownFov = t.fieldOfView != -1;
     if (ownFov) setProjection(e, e.nearClip, e.farClip, static_cast<float>(t.fieldOfView));
+    const bool offscreen = prepareOffscreen(e, t.offscreen, target.width, target.height);
+    if (offscreen) beginOffscreen(t.offscreen, GL_TEXTURE_2D, target.glName);
     drawView(e, target.width, target.height);
-    glBindTexture(GL_TEXTURE_2D, target.glName);
-    // A texture with mipmaps has them made again from the new picture.
-    GLint minFilter = GL_LINEAR;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    const bool mipmapped = minFilter != GL_LINEAR && minFilter != GL_NEAREST;
-    if (mipmapped) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_TRUE);
-    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, target.width, target.height);
-    if (mipmapped) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP_SGIS, GL_FALSE);
+    if (offscreen) endOffscreen();
+    keepPlanarPicture(target, offscreen);
     endRender(e, saved, ownFov);
 }
 
@@ -249,14 +261,21 @@ void renderCube(Engine &e, cTexgfx &t, const Surface &s) {
     beginRender(e, t);
     setWindowSize(e, side, side);
     setProjection(e, e.nearClip, e.farClip, 90);
+    const bool offscreen = prepareOffscreen(e, t.offscreen, side, side);
     for (int face = 0; face < 6; ++face) {
+        const GLenum faceTarget = GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face;
         e.cameraTranslation = cubeEye(t, object, saved.cameraTranslation);
         e.cameraRotation = cubeFaceAngles[face];
         object.active = false;
+        if (offscreen) beginOffscreen(t.offscreen, faceTarget, target.glName);
         drawView(e, side, side);
         object.active = true;
+        if (offscreen) {
+            endOffscreen();
+            continue;
+        }
         glBindTexture(GL_TEXTURE_CUBE_MAP_ARB, target.glName);
-        glCopyTexSubImage2D(GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face, 0, 0, 0, 0, 0, side, side);
+        glCopyTexSubImage2D(faceTarget, 0, 0, 0, 0, 0, side, side);
     }
     e.textureFilter = savedFilter;
     e.anisotropic = savedAnisotropic;

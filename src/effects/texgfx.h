@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "core/types.h"
+#include "effects/offscreen.h"
 
 namespace tessary {
 
@@ -52,6 +53,7 @@ struct cTexgfx {
     int32_t renderPeriod = 10;     // milliseconds between renders
     int32_t nextRender;            // engine tick at or after which the next render comes
     bool missingCubeMapTold = false;  // the faces of a cube map to render into were said missing
+    Offscreen offscreen;           // what the renders draw through, where the driver has it
 };
 
 // "new cTexgfx": an instance on object (low 8 bits) in the first empty slot; its index or -1.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "core/engine.h"
@@ -101,6 +102,24 @@ TEST(ExtensionGate, DepthClampFromEitherNameAndWithoutTheGate) {
         ExtensionPlan plan;
         decideCapabilities(e, {extensions, 4, 8192}, plan);
         EXPECT_EQ(e.depthClamp, clamp) << extensions;
+    }
+}
+
+TEST(ExtensionGate, FramebufferObjectsUnderEitherNameAndWithoutTheGate) {
+    using Framebuffers = ExtensionPlan::Framebuffers;
+    const std::tuple<std::string, Framebuffers> rows[] = {
+        {fullDriver, Framebuffers::none},
+        {"GL_ARB_framebuffer_object", Framebuffers::arb},
+        {"GL_EXT_framebuffer_object GL_ARB_framebuffer_object", Framebuffers::arb},
+        {"GL_EXT_framebuffer_object GL_EXT_packed_depth_stencil", Framebuffers::ext},
+        {"GL_EXT_framebuffer_object", Framebuffers::none},  // no stencil for shadows in a scene view
+    };
+    for (const auto &[extensions, framebuffers] : rows) {
+        Engine e;
+        ExtensionPlan plan;
+        decideCapabilities(e, {extensions, 4, 8192}, plan);
+        EXPECT_EQ(plan.framebuffers, framebuffers) << extensions;
+        EXPECT_EQ(e.framebufferObjects, framebuffers != Framebuffers::none) << extensions;
     }
 }
 

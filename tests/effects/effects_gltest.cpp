@@ -1,4 +1,8 @@
 // The screen post effects drawn for real, checked by pixel probes (see effect_scene.h).
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include "core/gl.h"
 #include "effects/bloom.h"
 #include "effects/blur.h"
@@ -226,6 +230,57 @@ TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
         EXPECT_NEAR(haloGreen(), 77, 3) << c.effect << ": weight 0 or threshold 1 add nothing";
         send(*e, kindDelete, c.name);
     }
+}
+
+// Drawn through framebuffer objects or in the back buffer and copied, the passes give the
+// same picture, in one view and in stereo.
+TEST_F(SkyTest, FramebufferAndBackBufferPassesDrawTheSamePicture) {
+    skyScene();
+    auto presentedFrame = [this] {
+        std::vector<uint8_t> pixels(size_t(e->windowWidth) * e->windowHeight * 4);
+        glFinish();
+        glReadBuffer(e->presentedFrameBuffer);
+        glReadPixels(0, 0, e->windowWidth, e->windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glReadBuffer(GL_BACK);
+        return pixels;
+    };
+    struct Case {
+        const char *effect;
+        uint8_t kind;
+        const char *name;
+        float fullscreen;
+    };
+    const Case cases[] = {
+        {"glow", kindGlow, "cGlow", 0},
+        {"bloom", kindBloom, "cBloom", 0},
+        {"fullscreen bloom", kindBloom, "cBloom", 1},
+    };
+    ASSERT_TRUE(e->framebufferObjects) << "the driver offers framebuffer objects";
+    for (const bool stereo : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.effect) + (stereo ? " in stereo" : ""));
+            e->stereo = stereo;
+            std::vector<uint8_t> pictures[2];
+            for (const bool framebuffers : {true, false}) {
+                e->framebufferObjects = framebuffers;
+                send(*e, kindNew, c.name);
+                command(c.kind, "settings", 0, {512, 8, 8});
+                if (c.kind == kindBloom) command(c.kind, "fullscreen", 0, {c.fullscreen});
+                command(c.kind, "active", 0, {1});
+                frame();
+                frame();  // the fullscreen bloom shows the frame before
+                const EffectTarget &target =
+                    c.kind == kindGlow ? e->table.glow.instance->target : e->table.bloom.instance->target;
+                EXPECT_EQ(target.scratch != 0, framebuffers);
+                pictures[framebuffers] = presentedFrame();
+                send(*e, kindDelete, c.name);
+            }
+            int differing = 0;
+            for (size_t i = 0; i < pictures[0].size(); ++i) differing += std::abs(pictures[0][i] - pictures[1][i]) > 1;
+            EXPECT_EQ(differing, 0);
+            if (!stereo) EXPECT_GT(at(440, centreY)[1], 77 + 60) << "the halo is there";
+        }
+    e->framebufferObjects = true;
 }
 
 // ---- All three. ----

@@ -2,6 +2,7 @@
 // seen on screen, the planar render from its own camera, the cube-map render from the
 // object's origin, and renders whose target, object or window will not do.
 #include <algorithm>
+#include <cstdlib>
 #include <array>
 #include <string>
 #include <vector>
@@ -313,4 +314,59 @@ TEST_F(TexgfxRenderTest, DeletedObjectsAndTexturesStopTheRender) {
     send(*e, kindDelete, "cObject", {static_cast<float>(screen)});
     frameAt(60);
     EXPECT_EQ(e->trianglesDrawn, 0) << "nothing without the object";
+}
+
+// Drawn through a framebuffer object or in the back buffer and copied, the renders leave the
+// same pictures in their targets: the planar one with its mipmaps made again, the cube map's
+// six faces.
+TEST_F(TexgfxRenderTest, FramebufferAndBackBufferRendersLeaveTheSamePictures) {
+    data.write("ball.obj", squareObj(5, -5));
+    for (const char *face : {"_right", "_left", "_top", "_bottom", "_back", "_front"})
+        writeSolidImage(data.path() + "ball_CUBEMAP" + face + ".png", 64, 64, 24, {128, 128, 128, 255});
+    planarScene();
+    const int ball = show("ball", 30, 0, 60);
+    const int cube = e->table.objects.at(ball)->cubeMap;
+    ASSERT_NE(cube, 0);
+    ASSERT_TRUE(e->framebufferObjects) << "the driver offers framebuffer objects";
+    // Every level of the planar target (64 .. 1 texels) and every face of the cube map.
+    auto pictures = [&] {
+        std::vector<uint8_t> all;
+        auto append = [&all](GLenum target, GLenum image, GLuint name, int level, int side) {
+            std::vector<uint8_t> pixels(size_t(side) * side * 3);
+            glBindTexture(target, name);
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            glGetTexImage(image, level, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+            all.insert(all.end(), pixels.begin(), pixels.end());
+        };
+        for (int level = 0, side = 64; side >= 1; ++level, side /= 2)
+            append(GL_TEXTURE_2D, GL_TEXTURE_2D, e->textures[screenTexture].glName, level, side);
+        for (int face = 0; face < 6; ++face)
+            append(GL_TEXTURE_CUBE_MAP_ARB, GL_TEXTURE_CUBE_MAP_POSITIVE_X_ARB + face, e->textures[cube].glName, 0,
+                   e->textures[cube].width);
+        return all;
+    };
+    std::vector<uint8_t> results[2];
+    int at = 0;
+    for (const bool framebuffers : {true, false}) {
+        e->framebufferObjects = framebuffers;
+        int renders[2];
+        for (const int object : {screen, ball}) {
+            const int t = send(*e, kindNew, "cTexgfx", {static_cast<float>(object)}).result;
+            if (object == ball) texgfx(t, "target", {999});
+            else texgfx(t, "position", {0, 0, -80});
+            texgfx(t, "reflect", {0, 0, -1});
+            texgfx(t, "active", {1});
+            renders[object == ball] = t;
+        }
+        frameAt(at += 5);
+        frameAt(at += 15);
+        EXPECT_EQ(e->table.texgfx.at(renders[0])->offscreen.framebuffer != 0, framebuffers);
+        expectRgb(texel(screenTexture, 32, 32), red, "the wall, seen by the planar render");
+        results[framebuffers] = pictures();
+        for (const int t : renders) send(*e, kindDelete, "cTexgfx", {static_cast<float>(t)});
+    }
+    int differing = 0;
+    for (size_t i = 0; i < results[0].size(); ++i) differing += std::abs(results[0][i] - results[1][i]) > 1;
+    EXPECT_EQ(differing, 0);
+    e->framebufferObjects = true;
 }

@@ -281,6 +281,29 @@ TEST_F(StencilTest, TheVolumeFollowsTheObjectAsItIsDrawn) {
     expectNoGLError();
 }
 
+// The bloom draws the scene again for its bright pass, shadows included, whether it draws off
+// screen or in the back buffer. With one blur sample each pixel adds 0.3 x 0.3 (one sample in
+// each direction) of its own 2 x (colour - 0.6): the lit grey floor blooms, the shade's red
+// and green stay at the threshold.
+TEST_F(StencilTest, TheBloomsSceneViewHasTheShadows) {
+    floorScene();
+    newShadow(box, -1, {0, 0, 1, 0.25f});
+    constexpr uint8_t kindBloom = 11;
+    for (const bool framebuffers : {true, false}) {
+        SCOPED_TRACE(framebuffers ? "framebuffer objects" : "back buffer");
+        e->framebufferObjects = framebuffers;
+        command(kindNew, "cBloom");
+        command(kindBloom, "settings", {0, 512, 1, 0});
+        command(kindBloom, "color", {0, 0.6f, 0.6f, 0.6f, 1});
+        command(kindBloom, "active", {0, 1});
+        runFrames(1);
+        // 204 + 0.09 x 2 x (204 - 153); the shade's blue 217 + 0.09 x 2 x (217 - 153).
+        expectColour(pixel(litX, row), 213, 213, 213, "the lit floor blooms");
+        expectColour(pixel(shadowX, row), blueShade[0], blueShade[1], 228, "in the shadow only blue blooms");
+        command(kindDelete, "cBloom");
+    }
+}
+
 TEST_F(StencilTest, ShadowsOfMissingObjectsAndLightsDrawNothing) {
     data.write("empty.obj", "# no faces\n");
     floorScene();

@@ -10,8 +10,10 @@ using namespace tessary::testing;
 
 namespace {
 
-// Runs the program on the script, which prints "ready" once it waits for input; then runs
-// xdotool with the window found and the arguments given. The program's standard error.
+// Runs the program on the script, which prints "ready" once it waits for input (after a status
+// query: the main thread answers it only once it has taken every command before it, the speeds
+// among them); then runs xdotool with the window found and the arguments given. The program's
+// standard error.
 std::string runWithInput(const std::string &script, const std::string &xdotoolArguments) {
     TempFolder data;
     data.write("script.txt", script);
@@ -30,6 +32,7 @@ std::string runWithInput(const std::string &script, const std::string &xdotoolAr
 TEST(Keys, ArrowKeysWalkAndTurnTheCameraAsTheKeyTableSays) {
     const std::string output = runWithInput("scene color (0, 0, 0.5);\n"
                                             "scene speed (10, 5);\n"
+                                            "x = status cCamPZ(0);\n"
                                             "print \"ready\";\n"
                                             "while (status cCamPZ(0) == 0) sleep 20;\n"
                                             "while (status cCamRY(0) < 10) sleep 20;\n"
@@ -49,6 +52,7 @@ TEST(Keys, DraggingTheMouseTurnsTheCamera) {
     // The button goes down at (600, 400) and the pointer moves 40 right and 20 down: at half a
     // degree per pixel the camera yaws 20 and pitches 10. The release ends the mouse look.
     const std::string output = runWithInput("scene speed (10, 0.5);\n"
+                                            "x = status cCamRY(0);\n"
                                             "print \"ready\";\n"
                                             "while (status cCamRY(0) == 0) sleep 20;\n"
                                             "print status cCamRY(0);\n"
