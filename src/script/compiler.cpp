@@ -10,6 +10,8 @@
 
 #include <span>
 
+#include "script/huge_pages.h"
+
 namespace tessary {
 
 namespace {
@@ -457,8 +459,9 @@ void compileStatement(Emitter &e, ScriptNode *node) {
 
 ScriptCode compileScript(ScriptProgram &program) {
     ScriptCode code;
-    // About one instruction per node.
+    // At most about one instruction per node; pages are taken only as they fill.
     code.instructions.reserve(program.nodeCount + 1);
+    adviseHugePages(code.instructions.data(), code.instructions.capacity() * sizeof(Instruction));
     // Number the defined functions first, so that calls compiled before a body know it.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
         symbol->function = -1;

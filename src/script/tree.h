@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
 #include <string_view>
@@ -144,12 +145,17 @@ struct ScriptSymbol {
 
 // One parsed script: the tree's root, the symbol table and the storage of both.
 struct ScriptProgram {
-    static constexpr size_t nodesPerBlock = 4096;
+    struct FreeNodes {
+        void operator()(ScriptNode *block) const { std::free(block); }
+    };
 
     ScriptNode *root = nullptr;            // the top statement list; null after a failed parse
     ScriptSymbol *firstSymbol = nullptr;   // the symbol table, in creation order
     ScriptSymbol *lastSymbol = nullptr;
-    std::vector<std::unique_ptr<ScriptNode[]>> nodeBlocks;  // every node, in blocks (stable addresses)
+    // Every node, in blocks that never move: a small first one, then huge pages.
+    std::vector<std::unique_ptr<ScriptNode[], FreeNodes>> nodeBlocks;
+    ScriptNode *freeNode = nullptr;        // the next unused node of the last block
+    ScriptNode *blockEnd = nullptr;        // the end of the last block
     size_t nodeCount = 0;                  // nodes made so far
     std::deque<ScriptSymbol> symbols;      // every symbol (stable addresses)
 

@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "grammar.hpp"
+#include "script/huge_pages.h"
 #include "script/lexer.h"
 
 namespace tessary {
@@ -103,7 +105,7 @@ std::string describeExpected(int code) {
 // The token that came instead: a name or a number by its text.
 std::string describeFound(const SyntaxError &error) {
     if (error.found == 0) return "end of the script";
-    if (error.found == T_ID && error.foundText) return "'" + std::string(error.foundText) + "'";
+    if (error.found == T_ID && !error.foundText.empty()) return "'" + std::string(error.foundText) + "'";
     if (error.found == T_NUM) {
         char value[32];
         std::snprintf(value, sizeof value, "'%g'", static_cast<double>(error.foundNumber));
@@ -127,6 +129,20 @@ std::vector<std::string> describeExpectedTokens(const std::vector<int> &expected
         if (!expression || std::find(std::begin(expressionStarts), std::end(expressionStarts), code) == std::end(expressionStarts))
             names.push_back(describeExpected(code));
     return names;
+}
+
+// Nodes of the first block: a small script needs no more. Later blocks fill huge pages.
+constexpr size_t firstBlockNodes = 4096;
+
+void addNodeBlock(ScriptProgram &program) {
+    const bool first = program.nodeBlocks.empty();
+    const size_t count = first ? firstBlockNodes : hugePageBytes / sizeof(ScriptNode);
+    void *memory = first ? std::malloc(count * sizeof(ScriptNode)) : allocateHugePages(hugePageBytes);
+    if (!memory) throw std::bad_alloc();
+    auto *block = static_cast<ScriptNode *>(memory);
+    program.nodeBlocks.emplace_back(block);
+    program.freeNode = block;
+    program.blockEnd = block + count;
 }
 
 }  // namespace
@@ -158,10 +174,9 @@ ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, Scri
     const bool assigns = assignsItself(kind) || assignsThrough(child1) || assignsThrough(child2) ||
                          assignsThrough(child3) || assignsThrough(child4);
     ScriptProgram &program = *state.program;
-    const size_t slot = program.nodeCount % ScriptProgram::nodesPerBlock;
-    if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
+    if (program.freeNode == program.blockEnd) addNodeBlock(program);
     program.nodeCount += 1;
-    ScriptNode *node = &program.nodeBlocks.back()[slot];
+    ScriptNode *node = program.freeNode++;
     *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns, state.ruleLine};
     return node;
 }
@@ -239,15 +254,15 @@ void endFunction(ScriptSymbol *function, ScriptNode *body) {
 
 void addParameter(ScriptSymbol *parameter) { state.currentFunction->parameters.push_back(parameter); }
 
-ScriptSymbol *resolveIdentifier(char *text) {
+ScriptSymbol *resolveIdentifier(ScriptName name) {
     ScriptProgram &program = *state.program;
+    const std::string_view text(name.text, static_cast<size_t>(name.length));
     const auto found = program.symbolIndex.find({state.currentFunction, text});
-    if (found != program.symbolIndex.end()) {
-        delete[] text;
-        return found->second;
-    }
+    if (found != program.symbolIndex.end()) return found->second;
     ScriptSymbol &symbol = program.symbols.emplace_back();
-    symbol.name.reset(text);
+    symbol.name.reset(new char[text.size() + 1]);
+    std::memcpy(symbol.name.get(), text.data(), text.size());
+    symbol.name[text.size()] = '\0';
     symbol.scope = state.currentFunction;
     if (program.lastSymbol) program.lastSymbol->next = &symbol;
     else program.firstSymbol = &symbol;
@@ -257,10 +272,7 @@ ScriptSymbol *resolveIdentifier(char *text) {
 }
 
 ScriptSymbol *resolveKeyword(const char *text) {
-    const size_t length = std::strlen(text);
-    char *copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return resolveIdentifier(copy);
+    return resolveIdentifier({text, static_cast<int32_t>(std::strlen(text))});
 }
 
 void reportSyntaxError(const SyntaxError &error) {
