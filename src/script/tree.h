@@ -165,9 +165,13 @@ struct ScriptProgram {
         std::string_view name;
         bool operator==(const Key &) const = default;
     };
+    // FNV-1a over the name, started from the scope: names are short, and hashing them here
+    // costs less than a call into the library's string hash.
     struct KeyHash {
         size_t operator()(const Key &key) const {
-            return std::hash<std::string_view>()(key.name) ^ std::hash<const void *>()(key.scope);
+            uint64_t hash = 14695981039346656037u ^ reinterpret_cast<uintptr_t>(key.scope);
+            for (const char c : key.name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+            return hash;
         }
     };
     std::unordered_map<Key, ScriptSymbol *, KeyHash> symbolIndex;
