@@ -361,6 +361,32 @@ int32_t compileBranch(Emitter &e, ScriptNode *condition, bool whenTrue, int32_t 
 
 void compileStatement(Emitter &e, ScriptNode *node);
 
+// A variable or a number: read where it is, with no instruction.
+bool readsInPlace(const ScriptNode *node) {
+    return node->kind == nodeNumber || (node->kind == nodeVariable && !node->symbol->elements);
+}
+
+// The usual counting loop, 'for (...; a < b; i++)' with a and b variables or numbers: the
+// step and the test take one instruction at the bottom. The entry jump stays, so the loop
+// counts the same steps toward the lock step's pauses; false when the loop is not of this form.
+bool compileCountingLoop(Emitter &e, ScriptNode *node) {
+    ScriptNode *condition = node->child2;
+    ScriptNode *step = node->child3;
+    if (condition->kind != nodeLess || !readsInPlace(condition->child1) || !readsInPlace(condition->child2)) return false;
+    if (step->kind != nodeIncrement || step->child1->symbol->elements) return false;
+    const int32_t toCondition = emit(e, {.op = opJump});
+    patchJump(e, toCondition);
+    const int32_t skip = compileBranch(e, condition, false);
+    const int32_t top = here(e);
+    compileStatement(e, node->child4);
+    const float *left = compileValue(e, condition->child1).where;
+    const float *right = compileValue(e, condition->child2).where;
+    emit(e, {.op = opIncrementJumpIfLess, .target = top, .result = &step->value, .left = left, .right = right,
+             .cell = &step->child1->symbol->value, .node = condition});
+    patchJump(e, skip);
+    return true;
+}
+
 // A statement list: the earlier statements hang off child1, so walk down, then run upwards.
 void compileSequence(Emitter &e, ScriptNode *node) {
     const size_t base = e.chain.size();
@@ -420,6 +446,7 @@ void compileStatement(Emitter &e, ScriptNode *node) {
     }
     case nodeFor: {
         compileValue(e, node->child1);
+        if (compileCountingLoop(e, node)) return;
         const int32_t toCondition = emit(e, {.op = opJump});
         const int32_t top = here(e);
         compileStatement(e, node->child4);

@@ -38,7 +38,8 @@ float remainderOf(float left, float right) {
     return static_cast<float>(truncateToInt(left) % divisor);
 }
 
-bool isTrue(float value) { return truncateToInt(value) != 0; }
+// The value's truncation toward zero is not 0: the value is at least 1 in size (a NaN is not).
+bool isTrue(float value) { return std::fabs(value) >= 1.0f; }
 
 float mathFunction(Opcode op, float value) {
     const double x = value;
@@ -144,6 +145,7 @@ void runScript(ScriptSession &session) {
         &&jumpIfNotZero,
         &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
         &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
+        &&incrementJumpIfLess,
         &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
     };
     static_assert(std::size(handlers) == opPost + 1);
@@ -299,6 +301,10 @@ jumpIfGreaterEqual:
     goto loopAgain;
 jumpIfLessEqual:
     if (!(*in->result = *in->left <= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+incrementJumpIfLess:
+    *in->result = *in->cell += 1.0f;
+    if (!(in->node->value = *in->left < *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
 loopAgain:
     if (!goOn()) return;
     in = start + in->target;
