@@ -346,13 +346,16 @@ Operand compileValue(Emitter &e, ScriptNode *node) {
 }
 
 // A condition and its jump: with whenTrue, back to target while it holds (a loop), else on to
-// a target patched later when it does not (an if). Comparisons test and jump in one step.
+// a target patched later when it does not (an if). Comparisons test and jump in one step, and
+// so do "&&" and "||" before an if's branch.
 int32_t compileBranch(Emitter &e, ScriptNode *condition, bool whenTrue, int32_t target = 0) {
-    if (isComparison(condition->kind)) {
+    const bool logical = !whenTrue && (condition->kind == nodeAnd || condition->kind == nodeOr);
+    if (isComparison(condition->kind) || logical) {
         const OperandSource sources[] = {{condition->child1, nullptr}, {condition->child2, nullptr}};
         const float *where[2];
         compileOperands(e, sources, where);
-        const Opcode op = whenTrue ? jumpIf(condition->kind) : jumpUnless(condition->kind);
+        const Opcode op = logical ? (condition->kind == nodeAnd ? opJumpUnlessAnd : opJumpUnlessOr)
+                          : whenTrue ? jumpIf(condition->kind) : jumpUnless(condition->kind);
         return emit(e, {.op = op, .target = target, .result = &condition->value, .left = where[0], .right = where[1]});
     }
     const Operand value = compileValue(e, condition);

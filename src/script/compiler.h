@@ -31,6 +31,7 @@ enum Opcode : uint8_t {
     opTime,             // *result = the millisecond tick
     opJump,             // go to target
     opJumpIfZero,       // go to target when *left equals 0.0
+    opJumpUnlessAnd, opJumpUnlessOr,  // *result = the logical operator; go to target when 0
     opJumpUnlessEqual, opJumpUnlessNotEqual, opJumpUnlessGreater,  // *result = the comparison;
     opJumpUnlessLess, opJumpUnlessGreaterEqual, opJumpUnlessLessEqual,  // go to target when 0
     opJumpIfNotZero,    // go back to target when *left is not 0.0 (a loop's condition)

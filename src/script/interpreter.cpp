@@ -139,7 +139,7 @@ void runScript(ScriptSession &session) {
         &&math, &&math, &&math, &&math, &&math, &&math, &&math,
         &&incrementVariable, &&decrementVariable,
         &&random, &&randomRange, &&time,
-        &&jump, &&jumpIfZero,
+        &&jump, &&jumpIfZero, &&jumpUnlessAnd, &&jumpUnlessOr,
         &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
         &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual,
         &&jumpIfNotZero,
@@ -261,6 +261,12 @@ jump:
     goto *handlers[in->op];
 jumpIfZero:
     in = *in->left == 0.0f ? start + in->target : in + 1;
+    goto *handlers[in->op];
+jumpUnlessAnd:
+    in = (*in->result = isTrue(*in->left) && isTrue(*in->right) ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessOr:
+    in = (*in->result = isTrue(*in->left) || isTrue(*in->right) ? 1.0f : 0.0f) ? in + 1 : start + in->target;
     goto *handlers[in->op];
 jumpUnlessEqual:
     in = (*in->result = *in->left == *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
