@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -159,22 +157,9 @@ struct ScriptProgram {
     size_t nodeCount = 0;                  // nodes made so far
     std::deque<ScriptSymbol> symbols;      // every symbol (stable addresses)
 
-    // Symbol lookup by scope and name; the list above keeps the order.
-    struct Key {
-        const ScriptSymbol *scope;
-        std::string_view name;
-        bool operator==(const Key &) const = default;
-    };
-    // FNV-1a over the name, started from the scope: names are short, and hashing them here
-    // costs less than a call into the library's string hash.
-    struct KeyHash {
-        size_t operator()(const Key &key) const {
-            uint64_t hash = 14695981039346656037u ^ reinterpret_cast<uintptr_t>(key.scope);
-            for (const char c : key.name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
-            return hash;
-        }
-    };
-    std::unordered_map<Key, ScriptSymbol *, KeyHash> symbolIndex;
+    // Symbol lookup by scope and name: open addressing over a power-of-two table at most half
+    // full (null: an empty slot); the list above keeps the order.
+    std::vector<ScriptSymbol *> symbolSlots;
 };
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "grammar.hpp"
 #include "script/huge_pages.h"
@@ -69,13 +70,52 @@ void checkArgumentCount(const ScriptNode &call) {
                               std::to_string(found) + " instead of " + std::to_string(expected) + ")");
 }
 
+// FNV-1a over the name, started from the scope: names are short, and hashing them here costs
+// less than a call into the library's string hash.
+size_t hashName(const ScriptSymbol *scope, std::string_view name) {
+    uint64_t hash = 14695981039346656037u ^ reinterpret_cast<uintptr_t>(scope);
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return hash;
+}
+
+ScriptSymbol *findSymbol(const ScriptProgram &program, const ScriptSymbol *scope, std::string_view name) {
+    const std::vector<ScriptSymbol *> &slots = program.symbolSlots;
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hashName(scope, name) & mask;; i = (i + 1) & mask) {
+        ScriptSymbol *symbol = slots[i];
+        if (!symbol) return nullptr;
+        if (symbol->scope == scope && std::strncmp(symbol->name.get(), name.data(), name.size()) == 0 &&
+            symbol->name[name.size()] == '\0')
+            return symbol;
+    }
+}
+
+void placeSymbol(std::vector<ScriptSymbol *> &slots, ScriptSymbol *symbol) {
+    const size_t mask = slots.size() - 1;
+    size_t i = hashName(symbol->scope, symbol->name.get()) & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = symbol;
+}
+
+// Adds the program's newest symbol to the lookup table, doubling the table first when it
+// would be more than half full.
+void indexSymbol(ScriptProgram &program, ScriptSymbol *symbol) {
+    if (2 * program.symbols.size() > program.symbolSlots.size()) {
+        program.symbolSlots.assign(std::max<size_t>(64, 2 * program.symbolSlots.size()), nullptr);
+        for (ScriptSymbol &each : program.symbols)
+            if (&each != symbol) placeSymbol(program.symbolSlots, &each);
+    }
+    placeSymbol(program.symbolSlots, symbol);
+}
+
 // A call of a name that no definition made a function. With arguments it is an error, as
 // the count cannot match; without, it yields 0 and the script runs, but --check says so.
 void reportUndefinedCall(const ScriptNode &call) {
     const ScriptSymbol &name = *call.symbol;
     std::string what = "call of undefined function '" + std::string(name.name.get()) + "'";
-    const auto global = state.program->symbolIndex.find({nullptr, name.name.get()});
-    if (name.scope && global != state.program->symbolIndex.end() && global->second->kind == symbolFunction)
+    const ScriptSymbol *global = findSymbol(*state.program, nullptr, name.name.get());
+    if (name.scope && global && global->kind == symbolFunction)
         what += " (a function's body sees only its own parameters and variables)";
     addMessage(call.line, what, countArguments(call.child1) > 0 ? Severity::error : Severity::mistake);
 }
@@ -257,8 +297,7 @@ void addParameter(ScriptSymbol *parameter) { state.currentFunction->parameters.p
 ScriptSymbol *resolveIdentifier(ScriptName name) {
     ScriptProgram &program = *state.program;
     const std::string_view text(name.text, static_cast<size_t>(name.length));
-    const auto found = program.symbolIndex.find({state.currentFunction, text});
-    if (found != program.symbolIndex.end()) return found->second;
+    if (ScriptSymbol *found = findSymbol(program, state.currentFunction, text)) return found;
     ScriptSymbol &symbol = program.symbols.emplace_back();
     symbol.name.reset(new char[text.size() + 1]);
     std::memcpy(symbol.name.get(), text.data(), text.size());
@@ -267,7 +306,7 @@ ScriptSymbol *resolveIdentifier(ScriptName name) {
     if (program.lastSymbol) program.lastSymbol->next = &symbol;
     else program.firstSymbol = &symbol;
     program.lastSymbol = &symbol;
-    program.symbolIndex.emplace(ScriptProgram::Key{symbol.scope, symbol.name.get()}, &symbol);
+    indexSymbol(program, &symbol);
     return &symbol;
 }
 
