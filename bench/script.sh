@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The script interpreter against Lua 5.4 (installed by scripts/bench.sh), pinned to one CPU.
+# The script interpreter and parser against Lua 5.4 (installed by scripts/bench.sh), pinned to one
+# CPU; also the memory a parsed script takes per statement.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 echo "pinned to CPU 0; build type RelWithDebInfo (-O2)"

@@ -2,7 +2,8 @@
 // comparisons, array reads and writes, a function called in a loop, and the time to parse
 // (and compile) a script of 100,000 statements. Runs are interleaved (ours, Lua, ours, ...);
 // each time is the process CPU time of the work alone (Lua measures itself with os.clock
-// around it); medians and the ratio ours / Lua are printed (below 1: we are faster).
+// around it); medians and the ratio ours / Lua are printed (below 1: we are faster). For the
+// parse, also the memory the parsed and compiled script takes per statement.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "script/interpreter.h"
 #include "script/parser.h"
 #include "median.h"
+#include "read_timing.h"
 
 using namespace tessary;
 
@@ -27,6 +29,8 @@ struct Workload {
     bool parseOnly;       // time the parse and compile of `ours` instead of its run
     std::string luaData;  // text the Lua script reads from the file named by arg[1]
 };
+
+constexpr int parseStatements = 100000;
 
 double cpuSeconds() {
     timespec now;
@@ -49,6 +53,15 @@ double timeOurs(const Workload &work) {
     start = cpuSeconds();
     runScript(session);
     return cpuSeconds() - start;
+}
+
+// The resident memory that parsing and compiling a script adds, per statement. Taken on the
+// process's first parse of it, when every page the parse touches is new to the process.
+double bytesPerStatement(const std::string &script, int statements) {
+    const long before = bench::residentKilobytes();
+    ParseResult parsed = parseScriptText(script);
+    const ScriptCode code = compileScript(*parsed.program);
+    return static_cast<double>(bench::residentKilobytes() - before) * 1024 / statements;
 }
 
 double timeLua(const std::string &file) {
@@ -111,7 +124,7 @@ std::vector<Workload> workloads() {
                     false});
     // 100,000 statements over 100 variables, every one with its own constant; Lua times load().
     std::string ours, lua;
-    for (int i = 0; i < 100000; ++i) {
+    for (int i = 0; i < parseStatements; ++i) {
         const std::string v = "v" + std::to_string(i % 100);
         ours += v + " = " + v + " * 2 + " + std::to_string(i) + ";\n";
         lua += v + " = " + v + " * 2 + " + std::to_string(i) + "\n";
@@ -149,6 +162,7 @@ int main(int argc, char **argv) {
         writeFile(script, work.lua);
         writeFile(script + ".data", work.luaData);
         const std::string luaCommand = script + " " + script + ".data";
+        const double bytes = work.parseOnly ? bytesPerStatement(work.ours, parseStatements) : 0;
         // One untimed run of ours first: warms caches and the allocator.
         timeOurs(work);
         std::vector<double> ours, lua;
@@ -157,12 +171,13 @@ int main(int argc, char **argv) {
             if (haveLua) lua.push_back(timeLua(luaCommand));
         }
         const double o = bench::median(ours);
-        if (!haveLua) {
+        if (haveLua) {
+            const double l = bench::median(lua);
+            std::printf("%-46s ours %8.4f s   Lua %8.4f s   ratio %.2f\n", work.label, o, l, o / l);
+        } else {
             std::printf("%-46s ours %8.4f s\n", work.label, o);
-            continue;
         }
-        const double l = bench::median(lua);
-        std::printf("%-46s ours %8.4f s   Lua %8.4f s   ratio %.2f\n", work.label, o, l, o / l);
+        if (work.parseOnly) std::printf("%-46s %.0f bytes per statement (resident, first parse)\n", "", bytes);
     }
     std::filesystem::remove_all(folder);
     return 0;

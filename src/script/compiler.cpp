@@ -10,6 +10,8 @@
 
 #include <span>
 
+#include "script/huge_pages.h"
+
 namespace tessary {
 
 namespace {
@@ -344,13 +346,16 @@ Operand compileValue(Emitter &e, ScriptNode *node) {
 }
 
 // A condition and its jump: with whenTrue, back to target while it holds (a loop), else on to
-// a target patched later when it does not (an if). Comparisons test and jump in one step.
+// a target patched later when it does not (an if). Comparisons test and jump in one step, and
+// so do "&&" and "||" before an if's branch.
 int32_t compileBranch(Emitter &e, ScriptNode *condition, bool whenTrue, int32_t target = 0) {
-    if (isComparison(condition->kind)) {
+    const bool logical = !whenTrue && (condition->kind == nodeAnd || condition->kind == nodeOr);
+    if (isComparison(condition->kind) || logical) {
         const OperandSource sources[] = {{condition->child1, nullptr}, {condition->child2, nullptr}};
         const float *where[2];
         compileOperands(e, sources, where);
-        const Opcode op = whenTrue ? jumpIf(condition->kind) : jumpUnless(condition->kind);
+        const Opcode op = logical ? (condition->kind == nodeAnd ? opJumpUnlessAnd : opJumpUnlessOr)
+                          : whenTrue ? jumpIf(condition->kind) : jumpUnless(condition->kind);
         return emit(e, {.op = op, .target = target, .result = &condition->value, .left = where[0], .right = where[1]});
     }
     const Operand value = compileValue(e, condition);
@@ -358,6 +363,32 @@ int32_t compileBranch(Emitter &e, ScriptNode *condition, bool whenTrue, int32_t 
 }
 
 void compileStatement(Emitter &e, ScriptNode *node);
+
+// A variable or a number: read where it is, with no instruction.
+bool readsInPlace(const ScriptNode *node) {
+    return node->kind == nodeNumber || (node->kind == nodeVariable && !node->symbol->elements);
+}
+
+// The usual counting loop, 'for (...; a < b; i++)' with a and b variables or numbers: the
+// step and the test take one instruction at the bottom. The entry jump stays, so the loop
+// counts the same steps toward the lock step's pauses; false when the loop is not of this form.
+bool compileCountingLoop(Emitter &e, ScriptNode *node) {
+    ScriptNode *condition = node->child2;
+    ScriptNode *step = node->child3;
+    if (condition->kind != nodeLess || !readsInPlace(condition->child1) || !readsInPlace(condition->child2)) return false;
+    if (step->kind != nodeIncrement || step->child1->symbol->elements) return false;
+    const int32_t toCondition = emit(e, {.op = opJump});
+    patchJump(e, toCondition);
+    const int32_t skip = compileBranch(e, condition, false);
+    const int32_t top = here(e);
+    compileStatement(e, node->child4);
+    const float *left = compileValue(e, condition->child1).where;
+    const float *right = compileValue(e, condition->child2).where;
+    emit(e, {.op = opIncrementJumpIfLess, .target = top, .result = &step->value, .left = left, .right = right,
+             .cell = &step->child1->symbol->value, .node = condition});
+    patchJump(e, skip);
+    return true;
+}
 
 // A statement list: the earlier statements hang off child1, so walk down, then run upwards.
 void compileSequence(Emitter &e, ScriptNode *node) {
@@ -418,6 +449,7 @@ void compileStatement(Emitter &e, ScriptNode *node) {
     }
     case nodeFor: {
         compileValue(e, node->child1);
+        if (compileCountingLoop(e, node)) return;
         const int32_t toCondition = emit(e, {.op = opJump});
         const int32_t top = here(e);
         compileStatement(e, node->child4);
@@ -457,8 +489,9 @@ void compileStatement(Emitter &e, ScriptNode *node) {
 
 ScriptCode compileScript(ScriptProgram &program) {
     ScriptCode code;
-    // About one instruction per node.
+    // At most about one instruction per node; pages are taken only as they fill.
     code.instructions.reserve(program.nodeCount + 1);
+    adviseHugePages(code.instructions.data(), code.instructions.capacity() * sizeof(Instruction));
     // Number the defined functions first, so that calls compiled before a body know it.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
         symbol->function = -1;

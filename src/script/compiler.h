@@ -31,11 +31,14 @@ enum Opcode : uint8_t {
     opTime,             // *result = the millisecond tick
     opJump,             // go to target
     opJumpIfZero,       // go to target when *left equals 0.0
+    opJumpUnlessAnd, opJumpUnlessOr,  // *result = the logical operator; go to target when 0
     opJumpUnlessEqual, opJumpUnlessNotEqual, opJumpUnlessGreater,  // *result = the comparison;
     opJumpUnlessLess, opJumpUnlessGreaterEqual, opJumpUnlessLessEqual,  // go to target when 0
     opJumpIfNotZero,    // go back to target when *left is not 0.0 (a loop's condition)
     opJumpIfEqual, opJumpIfNotEqual, opJumpIfGreater,  // *result = the comparison; go back to
     opJumpIfLess, opJumpIfGreaterEqual, opJumpIfLessEqual,  // target when 1 (a loop's condition)
+    opIncrementJumpIfLess,  // a counting loop's step and test: *cell = *result = *cell + 1, then
+                            // node's value = *left < *right; go back to target when 1
     opCall,             // call function target (-1: none, yields 0) with the operand list;
                         // the result goes to *result when it returns
     opReturn,           // back to the caller with *left; at the top level the script ends

@@ -7,6 +7,7 @@
    rule's action makes. */
 
 %code requires {
+#include "script/lexer.h"
 #include "script/tree.h"
 }
 
@@ -39,7 +40,7 @@ using namespace tessary;
 %expect 1
 
 %union {
-    char *text;                     /* an identifier's text, owned until resolved */
+    tessary::ScriptName name;       /* an identifier's text, in the scanner's input */
     const char *keyword;            /* a keyword's text, as the scanner's table spells it */
     float number;                   /* a number's value */
     tessary::ScriptSymbol *symbol;  /* a resolved identifier */
@@ -56,7 +57,7 @@ using namespace tessary;
 %token T_LOAD 304 T_DELETE 305 T_SKYBOX 306 T_RADIO 307 T_FLUIDE 308 T_WATER 309 T_LIGHT 310
 %token T_FLARE 311 T_BLOOM 312 T_BLUR 313 T_KEYFR 314 T_NEW 315 T_TEXGFX 316 T_PARTICLE 317
 %token T_DEFORM 318 T_STATUS 319 T_SHADOW 320 T_CSG 321 T_GLOW 322
-%token <text> T_ID 323
+%token <name> T_ID 323
 %token <number> T_NUM 324
 %token T_GTE 325 T_LTE 326 T_GT 327 T_LT 328 T_NEQUAL 329 T_ADD 330 T_SUB 331 T_DIV 332
 %token T_MUL 333 UMINUS 334
@@ -65,9 +66,6 @@ using namespace tessary;
 %type <keyword> T_TAN T_ASIN T_ACOS T_ATAN T_SQRT T_RANDOM T_TIME T_ARRAY T_INT T_OBJECT T_SCENE
 %type <keyword> T_LOAD T_DELETE T_SKYBOX T_RADIO T_FLUIDE T_WATER T_LIGHT T_FLARE T_BLOOM T_BLUR
 %type <keyword> T_KEYFR T_NEW T_TEXGFX T_PARTICLE T_DEFORM T_STATUS T_SHADOW T_CSG T_GLOW
-
-/* Identifier texts that error recovery throws away are freed. */
-%destructor { delete[] $$; } <text>
 
 %type <node> statement_list statement scene_statement while_statement if_statement
 %type <node> optional_else_statement compound_statement expression equal_expression
@@ -411,7 +409,7 @@ static int yyreport_syntax_error(const yypcontext_t *context) {
         for (int i = 0; i < count; ++i)
             if (expected[i] == kind) error.expected.push_back(code);
     }
-    if (error.found == T_ID) error.foundText = scriptlval.text;
+    if (error.found == T_ID) error.foundText = std::string_view(scriptlval.name.text, scriptlval.name.length);
     if (error.found == T_NUM) error.foundNumber = scriptlval.number;
     if (error.found == TT_ERROR) error.rejectedByte = scriptRejectedByte;
     reportSyntaxError(error);

@@ -38,7 +38,8 @@ float remainderOf(float left, float right) {
     return static_cast<float>(truncateToInt(left) % divisor);
 }
 
-bool isTrue(float value) { return truncateToInt(value) != 0; }
+// The value's truncation toward zero is not 0: the value is at least 1 in size (a NaN is not).
+bool isTrue(float value) { return std::fabs(value) >= 1.0f; }
 
 float mathFunction(Opcode op, float value) {
     const double x = value;
@@ -138,12 +139,13 @@ void runScript(ScriptSession &session) {
         &&math, &&math, &&math, &&math, &&math, &&math, &&math,
         &&incrementVariable, &&decrementVariable,
         &&random, &&randomRange, &&time,
-        &&jump, &&jumpIfZero,
+        &&jump, &&jumpIfZero, &&jumpUnlessAnd, &&jumpUnlessOr,
         &&jumpUnlessEqual, &&jumpUnlessNotEqual, &&jumpUnlessGreater,
         &&jumpUnlessLess, &&jumpUnlessGreaterEqual, &&jumpUnlessLessEqual,
         &&jumpIfNotZero,
         &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
         &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
+        &&incrementJumpIfLess,
         &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
     };
     static_assert(std::size(handlers) == opPost + 1);
@@ -260,6 +262,12 @@ jump:
 jumpIfZero:
     in = *in->left == 0.0f ? start + in->target : in + 1;
     goto *handlers[in->op];
+jumpUnlessAnd:
+    in = (*in->result = isTrue(*in->left) && isTrue(*in->right) ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
+jumpUnlessOr:
+    in = (*in->result = isTrue(*in->left) || isTrue(*in->right) ? 1.0f : 0.0f) ? in + 1 : start + in->target;
+    goto *handlers[in->op];
 jumpUnlessEqual:
     in = (*in->result = *in->left == *in->right ? 1.0f : 0.0f) ? in + 1 : start + in->target;
     goto *handlers[in->op];
@@ -299,6 +307,10 @@ jumpIfGreaterEqual:
     goto loopAgain;
 jumpIfLessEqual:
     if (!(*in->result = *in->left <= *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
+    goto loopAgain;
+incrementJumpIfLess:
+    *in->result = *in->cell += 1.0f;
+    if (!(in->node->value = *in->left < *in->right ? 1.0f : 0.0f)) goto *handlers[(++in)->op];
 loopAgain:
     if (!goOn()) return;
     in = start + in->target;

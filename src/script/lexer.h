@@ -16,6 +16,13 @@ const char *scriptTokenName(int code);
 
 namespace tessary {
 
+// An identifier's text as the scanner found it: it points into the scanner's copy of the
+// input, which lives until endScriptInput, so a name is copied only when it makes a symbol.
+struct ScriptName {
+    const char *text;  // not NUL-terminated
+    int32_t length;
+};
+
 // The line of the text the scanner has reached: 1 at the start, one more per newline read,
 // newlines inside comments included.
 extern int32_t scriptLine;
@@ -30,9 +37,10 @@ extern int32_t scriptPreviousTokenLine;
 // end of the input and bytes the scanner rejects.
 const char *scriptTokenSpelling(int code);
 
-// Hands the scanner a new input, resets the line counter and every scanner state.
+// Hands the scanner a new input, resets the line counter and every scanner state. The first
+// token read takes in the whole file.
 void beginScriptInput(FILE *file);
-// Frees the scanner's buffers; the next beginScriptInput starts afresh.
+// Frees the scanner's buffers and its copy of the input; the next beginScriptInput starts afresh.
 void endScriptInput();
 // Fills buffer with up to size bytes of the file, CR LF and lone CR turned into one newline.
 // 0 at the end of the file; a read error ends the process with status 2.

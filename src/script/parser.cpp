@@ -55,10 +55,7 @@ std::vector<LexedToken> lexScriptText(std::string_view text, int32_t &lines) {
     beginScriptInput(file);
     while (const int code = scriptlex()) {
         LexedToken token{code, {}, 0.0f};
-        if (code == T_ID) {
-            token.text = scriptlval.text;
-            delete[] scriptlval.text;
-        }
+        if (code == T_ID) token.text.assign(scriptlval.name.text, static_cast<size_t>(scriptlval.name.length));
         if (code == T_NUM) token.number = scriptlval.number;
         tokens.push_back(std::move(token));
     }

@@ -4,10 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
 #include <memory>
-#include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace tessary {
@@ -144,27 +143,23 @@ struct ScriptSymbol {
 
 // One parsed script: the tree's root, the symbol table and the storage of both.
 struct ScriptProgram {
-    static constexpr size_t nodesPerBlock = 4096;
+    struct FreeNodes {
+        void operator()(ScriptNode *block) const { std::free(block); }
+    };
 
     ScriptNode *root = nullptr;            // the top statement list; null after a failed parse
     ScriptSymbol *firstSymbol = nullptr;   // the symbol table, in creation order
     ScriptSymbol *lastSymbol = nullptr;
-    std::vector<std::unique_ptr<ScriptNode[]>> nodeBlocks;  // every node, in blocks (stable addresses)
+    // Every node, in blocks that never move: a small first one, then huge pages.
+    std::vector<std::unique_ptr<ScriptNode[], FreeNodes>> nodeBlocks;
+    ScriptNode *freeNode = nullptr;        // the next unused node of the last block
+    ScriptNode *blockEnd = nullptr;        // the end of the last block
     size_t nodeCount = 0;                  // nodes made so far
     std::deque<ScriptSymbol> symbols;      // every symbol (stable addresses)
 
-    // Symbol lookup by scope and name; the list above keeps the order.
-    struct Key {
-        const ScriptSymbol *scope;
-        std::string_view name;
-        bool operator==(const Key &) const = default;
-    };
-    struct KeyHash {
-        size_t operator()(const Key &key) const {
-            return std::hash<std::string_view>()(key.name) ^ std::hash<const void *>()(key.scope);
-        }
-    };
-    std::unordered_map<Key, ScriptSymbol *, KeyHash> symbolIndex;
+    // Symbol lookup by scope and name: open addressing over a power-of-two table at most half
+    // full (null: an empty slot); the list above keeps the order.
+    std::vector<ScriptSymbol *> symbolSlots;
 };
 
 }  // namespace tessary

@@ -5,11 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "grammar.hpp"
+#include "script/huge_pages.h"
 #include "script/lexer.h"
 
 namespace tessary {
@@ -67,13 +70,52 @@ void checkArgumentCount(const ScriptNode &call) {
                               std::to_string(found) + " instead of " + std::to_string(expected) + ")");
 }
 
+// FNV-1a over the name, started from the scope: names are short, and hashing them here costs
+// less than a call into the library's string hash.
+size_t hashName(const ScriptSymbol *scope, std::string_view name) {
+    uint64_t hash = 14695981039346656037u ^ reinterpret_cast<uintptr_t>(scope);
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211u;
+    return hash;
+}
+
+ScriptSymbol *findSymbol(const ScriptProgram &program, const ScriptSymbol *scope, std::string_view name) {
+    const std::vector<ScriptSymbol *> &slots = program.symbolSlots;
+    if (slots.empty()) return nullptr;
+    const size_t mask = slots.size() - 1;
+    for (size_t i = hashName(scope, name) & mask;; i = (i + 1) & mask) {
+        ScriptSymbol *symbol = slots[i];
+        if (!symbol) return nullptr;
+        if (symbol->scope == scope && std::strncmp(symbol->name.get(), name.data(), name.size()) == 0 &&
+            symbol->name[name.size()] == '\0')
+            return symbol;
+    }
+}
+
+void placeSymbol(std::vector<ScriptSymbol *> &slots, ScriptSymbol *symbol) {
+    const size_t mask = slots.size() - 1;
+    size_t i = hashName(symbol->scope, symbol->name.get()) & mask;
+    while (slots[i]) i = (i + 1) & mask;
+    slots[i] = symbol;
+}
+
+// Adds the program's newest symbol to the lookup table, doubling the table first when it
+// would be more than half full.
+void indexSymbol(ScriptProgram &program, ScriptSymbol *symbol) {
+    if (2 * program.symbols.size() > program.symbolSlots.size()) {
+        program.symbolSlots.assign(std::max<size_t>(64, 2 * program.symbolSlots.size()), nullptr);
+        for (ScriptSymbol &each : program.symbols)
+            if (&each != symbol) placeSymbol(program.symbolSlots, &each);
+    }
+    placeSymbol(program.symbolSlots, symbol);
+}
+
 // A call of a name that no definition made a function. With arguments it is an error, as
 // the count cannot match; without, it yields 0 and the script runs, but --check says so.
 void reportUndefinedCall(const ScriptNode &call) {
     const ScriptSymbol &name = *call.symbol;
     std::string what = "call of undefined function '" + std::string(name.name.get()) + "'";
-    const auto global = state.program->symbolIndex.find({nullptr, name.name.get()});
-    if (name.scope && global != state.program->symbolIndex.end() && global->second->kind == symbolFunction)
+    const ScriptSymbol *global = findSymbol(*state.program, nullptr, name.name.get());
+    if (name.scope && global && global->kind == symbolFunction)
         what += " (a function's body sees only its own parameters and variables)";
     addMessage(call.line, what, countArguments(call.child1) > 0 ? Severity::error : Severity::mistake);
 }
@@ -103,7 +145,7 @@ std::string describeExpected(int code) {
 // The token that came instead: a name or a number by its text.
 std::string describeFound(const SyntaxError &error) {
     if (error.found == 0) return "end of the script";
-    if (error.found == T_ID && error.foundText) return "'" + std::string(error.foundText) + "'";
+    if (error.found == T_ID && !error.foundText.empty()) return "'" + std::string(error.foundText) + "'";
     if (error.found == T_NUM) {
         char value[32];
         std::snprintf(value, sizeof value, "'%g'", static_cast<double>(error.foundNumber));
@@ -127,6 +169,20 @@ std::vector<std::string> describeExpectedTokens(const std::vector<int> &expected
         if (!expression || std::find(std::begin(expressionStarts), std::end(expressionStarts), code) == std::end(expressionStarts))
             names.push_back(describeExpected(code));
     return names;
+}
+
+// Nodes of the first block: a small script needs no more. Later blocks fill huge pages.
+constexpr size_t firstBlockNodes = 4096;
+
+void addNodeBlock(ScriptProgram &program) {
+    const bool first = program.nodeBlocks.empty();
+    const size_t count = first ? firstBlockNodes : hugePageBytes / sizeof(ScriptNode);
+    void *memory = first ? std::malloc(count * sizeof(ScriptNode)) : allocateHugePages(hugePageBytes);
+    if (!memory) throw std::bad_alloc();
+    auto *block = static_cast<ScriptNode *>(memory);
+    program.nodeBlocks.emplace_back(block);
+    program.freeNode = block;
+    program.blockEnd = block + count;
 }
 
 }  // namespace
@@ -158,10 +214,9 @@ ScriptNode *makeNode(NodeKind kind, ScriptNode *child1, ScriptNode *child2, Scri
     const bool assigns = assignsItself(kind) || assignsThrough(child1) || assignsThrough(child2) ||
                          assignsThrough(child3) || assignsThrough(child4);
     ScriptProgram &program = *state.program;
-    const size_t slot = program.nodeCount % ScriptProgram::nodesPerBlock;
-    if (slot == 0) program.nodeBlocks.push_back(std::make_unique_for_overwrite<ScriptNode[]>(ScriptProgram::nodesPerBlock));
+    if (program.freeNode == program.blockEnd) addNodeBlock(program);
     program.nodeCount += 1;
-    ScriptNode *node = &program.nodeBlocks.back()[slot];
+    ScriptNode *node = program.freeNode++;
     *node = ScriptNode{kind, 0.0f, nullptr, child1, child2, child3, child4, nullptr, assigns, state.ruleLine};
     return node;
 }
@@ -239,28 +294,24 @@ void endFunction(ScriptSymbol *function, ScriptNode *body) {
 
 void addParameter(ScriptSymbol *parameter) { state.currentFunction->parameters.push_back(parameter); }
 
-ScriptSymbol *resolveIdentifier(char *text) {
+ScriptSymbol *resolveIdentifier(ScriptName name) {
     ScriptProgram &program = *state.program;
-    const auto found = program.symbolIndex.find({state.currentFunction, text});
-    if (found != program.symbolIndex.end()) {
-        delete[] text;
-        return found->second;
-    }
+    const std::string_view text(name.text, static_cast<size_t>(name.length));
+    if (ScriptSymbol *found = findSymbol(program, state.currentFunction, text)) return found;
     ScriptSymbol &symbol = program.symbols.emplace_back();
-    symbol.name.reset(text);
+    symbol.name.reset(new char[text.size() + 1]);
+    std::memcpy(symbol.name.get(), text.data(), text.size());
+    symbol.name[text.size()] = '\0';
     symbol.scope = state.currentFunction;
     if (program.lastSymbol) program.lastSymbol->next = &symbol;
     else program.firstSymbol = &symbol;
     program.lastSymbol = &symbol;
-    program.symbolIndex.emplace(ScriptProgram::Key{symbol.scope, symbol.name.get()}, &symbol);
+    indexSymbol(program, &symbol);
     return &symbol;
 }
 
 ScriptSymbol *resolveKeyword(const char *text) {
-    const size_t length = std::strlen(text);
-    char *copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return resolveIdentifier(copy);
+    return resolveIdentifier({text, static_cast<int32_t>(std::strlen(text))});
 }
 
 void reportSyntaxError(const SyntaxError &error) {

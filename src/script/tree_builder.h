@@ -3,8 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
+#include "script/lexer.h"
 #include "script/parser.h"
 #include "script/tree.h"
 
@@ -50,8 +52,8 @@ void beginFunction(ScriptSymbol *function);
 void endFunction(ScriptSymbol *function, ScriptNode *body);
 void addParameter(ScriptSymbol *parameter);
 
-// Identifier resolution in the current function's scope; takes over the text.
-ScriptSymbol *resolveIdentifier(char *text);
+// Identifier resolution in the current function's scope; a new symbol copies the name.
+ScriptSymbol *resolveIdentifier(ScriptName name);
 // A keyword used as a word (a command name, a quoted name), resolved as an identifier of
 // the same text.
 ScriptSymbol *resolveKeyword(const char *text);
@@ -59,7 +61,7 @@ ScriptSymbol *resolveKeyword(const char *text);
 // A token the grammar could not take, and what it could have taken there.
 struct SyntaxError {
     int found = 0;                  // token code of the look-ahead (0: the end of the input)
-    const char *foundText = nullptr;  // a name's text
+    std::string_view foundText;     // a name's text
     float foundNumber = 0;          // a number's value
     int rejectedByte = -1;          // the byte of a token the scanner rejected (TT_ERROR)
     int32_t line = 1;               // where the look-ahead token is

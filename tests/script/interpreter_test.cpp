@@ -82,6 +82,17 @@ TEST(Interpreter, EveryConditionInLoopsAndIfs) {
         {"if (1 == 1) x = 1; if (1 != 1) x = 9; if (2 > 1) x = x + 1; if (1 < 2) x = x + 1;", 3},
         {"if (1 >= 1) x = 1; if (1 <= 0) x = 9; else x = x + 1; if (1 > 1) x = 9; if (1 < 1) x = 9;", 2},
         {"v = 0 / 0; if (v == v) x = 1; else x = 2; if (v >= v || v <= v) x = 9;", 2},
+        // Counting loops, whose step and test run as one instruction.
+        {"for (i = 0; i < 5; i++) ; x = i;", 5},
+        {"for (i = 7; i < 3; i++) x = 9; x = x + i;", 7},
+        {"n = 3; for (i = 0; i < n; i++) n = 2; x = i * 10 + n;", 22},
+        {"for (i = 0; i < 5; i++) i = i + 1; x = i;", 6},
+        {"v = 0 / 0; n = 0; for (i = 0; i < v; i++) n++; x = n;", 0},
+        {"array a[1]; for (a[0] = 0; a[0] < 3; a[0]++) x = x + 1;", 3},
+        // An if's "&&" and "||" test their operands' truncations.
+        {"if (0.5 || 0) x = 9; else x = 2;", 2},
+        {"if (0.5 && 1) x = 9; else x = 2; if (-1.5 && 2) x = x + 1;", 3},
+        {"v = 0 / 0; if (v || 1) x = 3; if (v && 1) x = 9; if (10000000000 && -10000000000) x = x + 1;", 4},
     };
     for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "x"), c.x) << c.script;
 }
@@ -145,6 +156,19 @@ TEST(Interpreter, NodesKeepTheirLatestValue) {
     EXPECT_EQ(add->value, 13);
     EXPECT_EQ(multiply->value, 12);
     EXPECT_EQ(increment->value, 6);
+}
+
+TEST(Interpreter, LoopAndIfConditionsKeepTheirLatestValue) {
+    const auto session = run("for (i = 0; i < 3; i++) ; if (i > 2 || i < 0) ;");
+    const ScriptNode *loop = session->program->root->child1->child2;
+    const ScriptNode *branch = session->program->root->child2;
+    ASSERT_EQ(loop->kind, nodeFor);
+    ASSERT_EQ(branch->kind, nodeIf);
+    EXPECT_EQ(loop->child2->value, 0) << "the last test failed";
+    EXPECT_EQ(loop->child3->value, 3) << "the last step";
+    EXPECT_EQ(branch->child1->value, 1);
+    EXPECT_EQ(branch->child1->child1->value, 1);
+    EXPECT_EQ(branch->child1->child2->value, 0);
 }
 
 TEST(Interpreter, RandomRanges) {
