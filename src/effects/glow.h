@@ -8,6 +8,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cGlow {
@@ -35,5 +36,8 @@ bool handleGlowCommand(Engine &engine, const char *name, const float args[5], in
 void drawGlowPrepass(Engine &engine);
 // After the scene: the glow texture added over the frame.
 void drawGlowComposite(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow glowRow;
 
 }  // namespace tessary
