@@ -9,6 +9,8 @@ frames=${FRAMES:-600}
 rounds=${ROUNDS:-5}
 empty=$(mktemp -d)
 trap 'rm -rf "$empty"' EXIT
+# An empty scene: the engine refuses a data folder without a script.
+touch "$empty/script.txt"
 
 engine() { seconds build/tessary --batch --data "$empty" --frames "$1"; }
 floor() { seconds build/bench/minimal_gl "$1"; }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/clock.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -228,5 +229,32 @@ void drawAnimatorPaths(Engine &e) {
 }
 
 CommandList framerCommandList() { return listCommands(framerCommands); }
+
+namespace {
+
+// Mode 4 of the geometry overlay: the animators' paths.
+void drawFramerOverlay(Engine &e) {
+    if (e.geometryMode == 4) drawAnimatorPaths(e);
+}
+
+constexpr GenericCommand framerGenericCommands[] = {
+    {kindNew, 0, "cFramer", 1, [](Engine &e, const float *a) { return createFramer(e, truncateToInt(a[0])); }},
+    {kindDelete, 14, "cFramer", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.framers, a); }},
+    {kindStatus, 0, "cFramer", 1, [](Engine &e, const float *a) { return activeFlag(e.table.framers, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow framerRow{
+    .statement = "framer",
+    .kind = 8,
+    .listRank = 14,
+    .generic = framerGenericCommands,
+    .commands = handleFramerCommand,
+    .commandList = framerCommandList,
+    .update = advanceFramers,
+    .draws = {{{RenderPass::geometryOverlay, drawFramerOverlay}}},
+    .teardown = [](Engine &e) { freeRange(e.table.framers); },
+};
 
 }  // namespace tessary

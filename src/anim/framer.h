@@ -12,6 +12,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct FramerKey {
@@ -65,5 +66,8 @@ bool advanceFramer(cFramer &framer, int32_t now, FramerPose &pose);
 void advanceFramers(Engine &engine);
 // Debug overlay mode 4: every animator's path with its keys labelled.
 void drawAnimatorPaths(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow framerRow;
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 #include "bake/bake.h"
 #include "bake/light_map_paint.h"
 #include "core/command_match.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/engine.h"
@@ -138,6 +139,8 @@ cRadio::cRadio(Engine &owner)
     glEndList();
 }
 
+void BakerDeleter::operator()(cRadio *baker) const { delete baker; }
+
 cRadio::~cRadio() {
     Engine &e = *engine;
     const bool gl = platform::makeCurrent(e.window, e.glContext);
@@ -181,5 +184,28 @@ bool handleRadioCommand(Engine &e, const char *name, const float args[5], int32_
 }
 
 CommandList radioCommandList() { return listCommands(radioCommands); }
+
+namespace {
+
+constexpr GenericCommand radioGenericCommands[] = {
+    {kindNew, 14, "cRad", 0, [](Engine &e, const float *) { return newRadio(e); }},
+    {kindDelete, 15, "cRadio", 0, [](Engine &e, const float *) {
+         e.baker.reset();
+         return 1;
+     }},
+};
+
+}  // namespace
+
+constinit const ClassRow radioRow{
+    .statement = "radio",
+    .kind = 10,
+    .listRank = 15,
+    .generic = radioGenericCommands,
+    .commands = handleRadioCommand,
+    .commandList = radioCommandList,
+    // The baker finishes while the objects whose face sets it holds still exist.
+    .teardown = [](Engine &e) { e.baker.reset(); },
+};
 
 }  // namespace tessary

@@ -19,6 +19,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 // Light maps are numbered 1 .. 254 over the face sets of a bake; later face sets get none.
@@ -64,5 +65,8 @@ int32_t newRadio(Engine &engine);
 // The radio commands (kind 10; a1..a5 are args[0..4]). Without a baker they are recognised
 // and do nothing; false when the name holds none of the baker's keywords. Every one answers 0.
 bool handleRadioCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow radioRow;
 
 }  // namespace tessary

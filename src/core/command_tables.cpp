@@ -3,18 +3,20 @@
 
 #include <algorithm>
 
+#include "core/class_row.h"
+
 namespace tessary {
 
 std::vector<CommandTable> commandTables() {
-    return {
-        {"scene", sceneCommandList()},         {"object", objectCommandList()},       {"light", lightCommandList()},
-        {"shadow", shadowCommandList()},       {"csg", csgCommandList()},             {"flare", flareCommandList()},
-        {"blur", blurCommandList()},           {"glow", glowCommandList()},           {"bloom", bloomCommandList()},
-        {"particle", particleCommandList()},   {"water", waterCommandList()},         {"fluide", fluidCommandList()},
-        {"skybox", skyboxCommandList()},       {"deform", deformCommandList()},       {"texgfx", texgfxCommandList()},
-        {"framer", framerCommandList()},       {"radio", radioCommandList()},         {"load", loadCommandList()},
-        {"new", newCommandList()},             {"delete", deleteCommandList()},       {"status", statusCommandList()},
-    };
+    std::vector<const ClassRow *> rows(classRows().begin(), classRows().end());
+    std::ranges::stable_sort(rows, {}, [](const ClassRow *row) { return row->listRank; });
+    std::vector<CommandTable> tables{{"scene", sceneCommandList()}};
+    for (const ClassRow *row : rows) tables.push_back({row->statement, row->commandList()});
+    tables.push_back({"load", loadCommandList()});
+    tables.push_back({"new", newCommandList()});
+    tables.push_back({"delete", deleteCommandList()});
+    tables.push_back({"status", statusCommandList()});
+    return tables;
 }
 
 namespace {

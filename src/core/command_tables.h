@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,8 @@ struct CommandTable {
 };
 
 // A table's rows: any record with a `keyword` and, when it takes arguments, an `args` member.
-template <typename Entry, size_t N>
-CommandList listCommands(const Entry (&table)[N]) {
+template <typename Entry>
+CommandList listCommands(std::span<const Entry> table) {
     CommandList list;
     for (const Entry &entry : table) {
         if constexpr (requires { entry.args; })
@@ -36,28 +37,17 @@ CommandList listCommands(const Entry (&table)[N]) {
     return list;
 }
 
-// Each module's table.
+template <typename Entry, size_t N>
+CommandList listCommands(const Entry (&table)[N]) {
+    return listCommands(std::span<const Entry>(table));
+}
+
+// The engine's own tables; each class lists its table in its row.
 CommandList sceneCommandList();
 CommandList loadCommandList();  // the file kinds a load tries, in order
 CommandList newCommandList();
 CommandList deleteCommandList();
 CommandList statusCommandList();
-CommandList objectCommandList();
-CommandList lightCommandList();
-CommandList shadowCommandList();
-CommandList csgCommandList();
-CommandList flareCommandList();
-CommandList blurCommandList();
-CommandList glowCommandList();
-CommandList bloomCommandList();
-CommandList particleCommandList();
-CommandList waterCommandList();
-CommandList fluidCommandList();
-CommandList skyboxCommandList();
-CommandList deformCommandList();
-CommandList texgfxCommandList();
-CommandList framerCommandList();
-CommandList radioCommandList();
 
 // Every table: the scene, the classes, then load, new, delete and status.
 std::vector<CommandTable> commandTables();

@@ -5,39 +5,23 @@
 #include <cstring>
 #include <ctime>
 
-#include "anim/framer.h"
-#include "bake/radio.h"
+#include "core/class_row.h"
 #include "core/clock.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
 #include "core/random.h"
-#include "effects/bloom.h"
-#include "effects/blur.h"
-#include "effects/deform.h"
-#include "effects/flare.h"
-#include "effects/fluid.h"
-#include "effects/glow.h"
-#include "effects/particles.h"
-#include "effects/skybox.h"
-#include "effects/texgfx.h"
-#include "effects/water.h"
 #include "platform/platform.h"
 #include "core/scene_watch.h"
 #include "resources/frame_recording.h"
 #include "resources/texture.h"
-#include "scene/csg.h"
-#include "scene/light.h"
+// Camera and view changes mark every object changed.
 #include "scene/object.h"
-#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
 
 Engine *engine = nullptr;
-
-ObjectTable::ObjectTable() = default;
-ObjectTable::~ObjectTable() = default;
 
 Engine::Engine() { resetEngine(*this); }
 
@@ -191,47 +175,10 @@ void shutdown() {
     engine = nullptr;
 }
 
-namespace {
-
-// Frees slot i of a class range, when it is inside the range.
-template <typename Range>
-void freeSlot(Range &range, int i) {
-    if (i < range.capacity) range.slots[i].reset();
-}
-
-}  // namespace
-
 bool destroyAll(Engine &e) {
-    ObjectTable &t = e.table;
-    e.baker.reset();
-
-    t.skybox.instance.reset();
-    t.blur.instance.reset();
-    t.glow.instance.reset();
-    t.bloom.instance.reset();
-    if (ScriptRunner *runner = t.runner.instance.get()) discardRunner(*runner);
-    t.runner.instance.reset();
-
-    for (int i = 0; i < 199; ++i) {
-        freeSlot(t.texgfx, i);
-        freeSlot(t.flares, i);
-        freeSlot(t.particles, i);
-        freeSlot(t.deformers, i);
-        freeSlot(t.waters, i);
-        freeSlot(t.fluids, i);
-        freeSlot(t.shadows, i);
-        deleteCsg(e, i);
-        freeSlot(t.objects, i);
-        freeSlot(t.framers, i);
-    }
-    for (int i = 0; i < t.lights.capacity; ++i) {
-        if (const cLight *light = t.lights.at(i)) glDisable(light->glLight);
-        freeSlot(t.lights, i);
-    }
-
-    t.objects.count = t.shadows.count = t.flares.count = t.csgs.count = t.lights.count = 0;
-    t.waters.count = t.fluids.count = t.texgfx.count = t.particles.count = 0;
-    t.deformers.count = t.framers.count = 0;
+    if (ScriptRunner *runner = e.table.runner.instance.get()) discardRunner(*runner);
+    e.table.runner.instance.reset();
+    tearDownClasses(e);
     e.glyphs.clear();
     e.kerning.clear();
     if (e.fontTexture != 0) freeTexture(e, e.fontTexture);

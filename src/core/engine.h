@@ -64,6 +64,14 @@ struct RunOptions {
     bool watch = false;      // reload the scene when script.txt or a file it read is saved
 };
 
+// Destroys the baker in its own module, where its class is known. It takes over a baker
+// made by std::make_unique as well.
+struct BakerDeleter {
+    BakerDeleter() = default;
+    BakerDeleter(std::default_delete<cRadio>) {}
+    void operator()(cRadio *baker) const;
+};
+
 struct Engine {
     Engine();
     ~Engine();
@@ -116,7 +124,7 @@ struct Engine {
     KeyTable keys;            // camera keys
     bool vertical;            // forward/back keys also move along the view pitch
     platform::Window *window;  // main window
-    std::unique_ptr<cRadio> baker;  // the one light-map baker, or null
+    std::unique_ptr<cRadio, BakerDeleter> baker;  // the one light-map baker, or null
     ObjectTable table;        // scene instances by slot
     std::array<TextureEntry, textureTableSize> textures;  // textures by index
     std::set<std::string> refusedImages;  // image files already reported as refused, by path

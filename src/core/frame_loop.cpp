@@ -1,7 +1,7 @@
 // The frame loop: message handling, per-frame updates and the render order. Main thread.
 #include "core/frame_loop.h"
 
-#include "anim/framer.h"
+#include "core/class_row.h"
 #include "core/clock.h"
 #include "core/dispatch.h"
 #include "core/engine.h"
@@ -10,73 +10,18 @@
 #include "core/gl.h"
 #include "core/input.h"
 #include "core/scene_watch.h"
-#include "effects/bloom.h"
-#include "effects/blur.h"
-#include "effects/deform.h"
-#include "effects/flare.h"
-#include "effects/fluid.h"
-#include "effects/glow.h"
-#include "effects/particles.h"
-#include "effects/skybox.h"
-#include "effects/texgfx.h"
-#include "effects/water.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "resources/frame_recording.h"
-#include "scene/csg.h"
-#include "scene/light.h"
 #include "scene/culling.h"
-#include "scene/object.h"
-#include "scene/object_render.h"
-#include "scene/shadow.h"
 #include "script/runner.h"
 
 namespace tessary {
 
-namespace {
-
-// The geometry overlay's mode: 1 boxes with group numbers, 2 vertex labels, 3 face labels
-// of every object; 4 the animators' paths.
-void drawGeometryLabels(Engine &e) {
-    if (e.geometryMode == 4) {
-        drawAnimatorPaths(e);
-        return;
-    }
-    auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i) {
-        const cObject *object = objects.at(i);
-        if (!object) continue;
-        if (e.geometryMode == 1) drawGroupBoxes(e, *object);
-        else if (e.geometryMode == 2) drawVertexLabels(e, *object);
-        else if (e.geometryMode == 3) drawFaceLabels(e, *object);
-    }
-}
-
-// Pass 0: every object that is not a CSG operand. Pass 1: objects with transparent sets.
-void drawObjects(Engine &e, int pass) {
-    auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i) {
-        cObject *object = objects.at(i);
-        if (!object) continue;
-        if (pass == 0 ? !object->csgOperand : object->hasTransparency) drawObject(e, *object, pass);
-    }
-}
-
-// Animators, surfaces and deformers advance on every idle pass, drawn or not.
-void runFrameUpdates(Engine &e) {
-    advanceFramers(e);
-    updateWaters(e);
-    updateFluids(e);
-    updateTexgfx(e);
-    updateDeformers(e);
-}
-
-}  // namespace
-
 // Expects the view transform loaded. Leaves the client arrays and 2D texturing on.
 void drawOpaquePass(Engine &e) {
-    placeLights(e);
-    drawSkybox(e);
+    drawClasses(e, RenderPass::lights);
+    drawClasses(e, RenderPass::sky);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -86,10 +31,10 @@ void drawOpaquePass(Engine &e) {
     if (e.table.objects.count == 0) return;
     // The combinations work out their surfaces on the empty depth buffer, then stand in it
     // as opaque objects do.
-    drawCsgs(e);
-    drawObjects(e, 0);
-    drawShadows(e);
-    drawObjects(e, 1);
+    drawClasses(e, RenderPass::combinations);
+    drawClasses(e, RenderPass::opaque);
+    drawClasses(e, RenderPass::shadows);
+    drawClasses(e, RenderPass::transparentSets);
 }
 
 // Additive, depth-tested, no depth writes. Leaves depth writes on, blending and alpha test off.
@@ -107,8 +52,7 @@ void drawTransparentPass(Engine &e) {
         glAlphaFunc(GL_GEQUAL, e.alphaRef);
     }
     extractFrustum(e);
-    drawFlares(e);
-    drawParticles(e);
+    drawClasses(e, RenderPass::additive);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_ALPHA_TEST);
@@ -146,17 +90,11 @@ void drawGeometryOverlay(Engine &e) {
     glEnable(GL_BLEND);
     glDepthMask(GL_FALSE);
     glDisable(GL_LIGHTING);
-        drawGeometryLabels(e);
+        drawClasses(e, RenderPass::geometryOverlay);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-}
-
-void clearObjectUpdateMarks(Engine &e) {
-    auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i)
-        if (cObject *object = objects.at(i)) object->update = false;
 }
 
 // One stereo view: the camera transform with the eye moved sideways and turned.
@@ -220,19 +158,19 @@ bool prepareFrame(Engine &e) {
     if (clock::fixedStep()) serveWithinFrame(e, dispatch);
     if (!e.running || !e.glContext) return false;
     platform::makeCurrent(e.window, e.glContext);
-    runFrameUpdates(e);
+    // Animators, surfaces and deformers advance on every idle pass, drawn or not.
+    updateClasses(e);
     // Pacing: wait while the frame delay has not passed; the fixed step draws at once.
     if (!clock::fixedStep() && !frameDue(e)) {
         platform::sleep(10);
         return false;
     }
-    renderTexgfxTargets(e);
-    drawGlowPrepass(e);
+    drawClasses(e, RenderPass::targets);
     // Also the fullscreen bloom's work on the frame presented last, which it adds to this one.
-    drawBloomPrepass(e);
+    drawClasses(e, RenderPass::prepass);
     glDrawBuffer(GL_BACK);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    drawBlurBackground(e);
+    drawClasses(e, RenderPass::background);
     return true;
 }
 
@@ -245,9 +183,8 @@ void drawScene(Engine &e) {
 }
 
 void finishFrame(Engine &e) {
-    drawGlowComposite(e);
-    drawBloomComposite(e);
-    drawBlurCapture(e);
+    drawClasses(e, RenderPass::composite);
+    drawClasses(e, RenderPass::capture);
     if (e.geometryMode != 0) drawGeometryOverlay(e);
     glViewport(0, 0, e.windowWidth, e.windowHeight);
     // The screen fade covers the finished scene; the statistics stay readable above it.
@@ -257,7 +194,7 @@ void finishFrame(Engine &e) {
     platform::swapBuffers(e.window);
     // --record: the frame as presented, read back while the back buffer still holds it.
     recordFrame(e);
-    clearObjectUpdateMarks(e);
+    presentClasses(e);
     countFrame(e);
     paceFrame(e);
     // Our --frames option: end the run after that many rendered frames.

@@ -1,6 +1,7 @@
 // The bloom's passes. Main thread, GL context current.
 #include "effects/bloom.h"
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/frame_loop.h"
@@ -127,5 +128,26 @@ void drawBloomComposite(Engine &e) {
 }
 
 CommandList bloomCommandList() { return listCommands(bloomCommands); }
+
+namespace {
+
+constexpr GenericCommand bloomGenericCommands[] = {
+    {kindNew, 6, "cBloom", 0, [](Engine &e, const float *) { return newBloom(e); }},
+    {kindDelete, 4, "cBloom", 0, [](Engine &e, const float *) { return deleteSingle(e.table.bloom); }},
+    {kindStatus, 7, "cBloom", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.bloom); }},
+};
+
+}  // namespace
+
+constinit const ClassRow bloomRow{
+    .statement = "bloom",
+    .kind = 11,
+    .listRank = 7,
+    .generic = bloomGenericCommands,
+    .commands = handleBloomCommand,
+    .commandList = bloomCommandList,
+    .draws = {{{RenderPass::prepass, drawBloomPrepass}, {RenderPass::composite, drawBloomComposite}}},
+    .teardown = [](Engine &e) { e.table.bloom.instance.reset(); },
+};
 
 }  // namespace tessary

@@ -12,6 +12,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cBloom {
@@ -52,5 +53,8 @@ void drawBloomPrepass(Engine &engine);
 // After the scene: the bloom added over the frame; in fullscreen mode the frame is captured
 // first and the bloom added is that of the frame before.
 void drawBloomComposite(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow bloomRow;
 
 }  // namespace tessary

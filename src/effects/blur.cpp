@@ -1,6 +1,7 @@
 // The blur's frame feedback. Main thread, GL context current.
 #include "effects/blur.h"
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -80,5 +81,26 @@ void drawBlurCapture(Engine &e) {
 }
 
 CommandList blurCommandList() { return listCommands(blurCommands); }
+
+namespace {
+
+constexpr GenericCommand blurGenericCommands[] = {
+    {kindNew, 8, "cBlur", 0, [](Engine &e, const float *) { return newBlur(e); }},
+    {kindDelete, 2, "cBlur", 0, [](Engine &e, const float *) { return deleteSingle(e.table.blur); }},
+    {kindStatus, 9, "cBlur", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.blur); }},
+};
+
+}  // namespace
+
+constinit const ClassRow blurRow{
+    .statement = "blur",
+    .kind = 12,
+    .listRank = 5,
+    .generic = blurGenericCommands,
+    .commands = handleBlurCommand,
+    .commandList = blurCommandList,
+    .draws = {{{RenderPass::background, drawBlurBackground}, {RenderPass::capture, drawBlurCapture}}},
+    .teardown = [](Engine &e) { e.table.blur.instance.reset(); },
+};
 
 }  // namespace tessary

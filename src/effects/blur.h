@@ -8,6 +8,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cBlur {
@@ -35,5 +36,8 @@ bool handleBlurCommand(Engine &engine, const char *name, const float args[5], in
 void drawBlurBackground(Engine &engine);
 // After the scene: every duration-th frame is captured.
 void drawBlurCapture(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow blurRow;
 
 }  // namespace tessary

@@ -3,6 +3,7 @@
 // update mark stay consistent.
 #include "effects/deform.h"
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
@@ -127,5 +128,26 @@ bool handleDeformCommand(Engine &engine, const char *name, const float args[5], 
 }
 
 CommandList deformCommandList() { return listCommands(deformCommands); }
+
+namespace {
+
+constexpr GenericCommand deformGenericCommands[] = {
+    {kindNew, 1, "cDeform", 1, [](Engine &e, const float *a) { return createDeformer(e, truncateToInt(a[0])); }},
+    {kindDelete, 13, "cDeform", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.deformers, a); }},
+    {kindStatus, 1, "cDeform", 1, [](Engine &e, const float *a) { return activeFlag(e.table.deformers, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow deformRow{
+    .statement = "deform",
+    .kind = 9,
+    .listRank = 12,
+    .generic = deformGenericCommands,
+    .commands = handleDeformCommand,
+    .commandList = deformCommandList,
+    .update = updateDeformers,
+    .teardown = [](Engine &e) { freeRange(e.table.deformers); },
+};
 
 }  // namespace tessary

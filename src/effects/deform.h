@@ -10,6 +10,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cDeform {
@@ -42,5 +43,8 @@ void updateDeformer(Engine &engine, cDeform &deformer);
 
 // The deformer commands; args[0] is the deformer's index. False when the name holds no keyword.
 bool handleDeformCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow deformRow;
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "core/clock.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -371,5 +372,26 @@ void drawFlares(Engine &e) {
 }
 
 CommandList flareCommandList() { return listCommands(flareCommands); }
+
+namespace {
+
+constexpr GenericCommand flareGenericCommands[] = {
+    {kindNew, 4, "cFlare", 1, [](Engine &e, const float *a) { return newFlare(e, truncateToInt(a[0])); }},
+    {kindDelete, 7, "cFlare", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.flares, a); }},
+    {kindStatus, 4, "cFlare", 1, [](Engine &e, const float *a) { return activeFlag(e.table.flares, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow flareRow{
+    .statement = "flare",
+    .kind = 5,
+    .listRank = 4,
+    .generic = flareGenericCommands,
+    .commands = handleFlareCommand,
+    .commandList = flareCommandList,
+    .draws = {{{RenderPass::additive, drawFlares}}},
+    .teardown = [](Engine &e) { freeRange(e.table.flares); },
+};
 
 }  // namespace tessary

@@ -14,6 +14,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 constexpr int flareListSize = 199;  // textures, emission points, fade levels, offsets
@@ -67,5 +68,8 @@ bool drawFlare(Engine &engine, cFlare &flare);
 
 // The texture animation: once `now` has passed nextChange, the next texture of the list.
 void updateFlareTexture(cFlare &flare, int32_t now);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow flareRow;
 
 }  // namespace tessary

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
@@ -194,5 +195,26 @@ bool handleFluidCommand(Engine &engine, const char *name, const float args[5], i
 }
 
 CommandList fluidCommandList() { return listCommands(fluidCommands); }
+
+namespace {
+
+constexpr GenericCommand fluidGenericCommands[] = {
+    {kindNew, 11, "cFluide", 1, [](Engine &e, const float *a) { return createFluid(e, truncateToInt(a[0])); }},
+    {kindDelete, 9, "cFluide", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.fluids, a); }},
+    {kindStatus, 6, "cFluide", 1, [](Engine &e, const float *a) { return activeFlag(e.table.fluids, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow fluidRow{
+    .statement = "fluide",
+    .kind = 15,
+    .listRank = 10,
+    .generic = fluidGenericCommands,
+    .commands = handleFluidCommand,
+    .commandList = fluidCommandList,
+    .update = updateFluids,
+    .teardown = [](Engine &e) { freeRange(e.table.fluids); },
+};
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 struct MeshGroup;
 
@@ -66,5 +67,8 @@ bool stepFluidWaves(cFluide &fluid, MeshGroup &grid);
 
 // The fluid commands; args[0] is the fluid's index. False when the name holds no keyword.
 bool handleFluidCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow fluidRow;
 
 }  // namespace tessary

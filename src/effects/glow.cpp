@@ -1,6 +1,7 @@
 // The glow's passes. Main thread, GL context current.
 #include "effects/glow.h"
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -78,5 +79,26 @@ void drawGlowComposite(Engine &e) {
 }
 
 CommandList glowCommandList() { return listCommands(glowCommands); }
+
+namespace {
+
+constexpr GenericCommand glowGenericCommands[] = {
+    {kindNew, 7, "cGlow", 0, [](Engine &e, const float *) { return newGlow(e); }},
+    {kindDelete, 3, "cGlow", 0, [](Engine &e, const float *) { return deleteSingle(e.table.glow); }},
+    {kindStatus, 8, "cGlow", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.glow); }},
+};
+
+}  // namespace
+
+constinit const ClassRow glowRow{
+    .statement = "glow",
+    .kind = 16,
+    .listRank = 6,
+    .generic = glowGenericCommands,
+    .commands = handleGlowCommand,
+    .commandList = glowCommandList,
+    .draws = {{{RenderPass::prepass, drawGlowPrepass}, {RenderPass::composite, drawGlowComposite}}},
+    .teardown = [](Engine &e) { e.table.glow.instance.reset(); },
+};
 
 }  // namespace tessary

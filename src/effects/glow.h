@@ -10,6 +10,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cGlow {
@@ -38,5 +39,8 @@ bool handleGlowCommand(Engine &engine, const char *name, const float args[5], in
 void drawGlowPrepass(Engine &engine);
 // After the scene: the glow texture added over the frame.
 void drawGlowComposite(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow glowRow;
 
 }  // namespace tessary

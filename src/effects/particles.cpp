@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "core/clock.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -363,5 +364,33 @@ void stepParticles(cParticle &p, const Vec3 &origin, const Vec3 &right, const Ve
 }
 
 CommandList particleCommandList() { return listCommands(particleCommands); }
+
+namespace {
+
+// An emitter, free (a1 = -1) or attached to object a1.
+int32_t newParticle(Engine &e, const float *a) {
+    const int slot = createParticle(e);
+    if (slot >= 0) e.table.particles.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
+constexpr GenericCommand particleGenericCommands[] = {
+    {kindNew, 2, "cParticle", 1, newParticle},
+    {kindDelete, 11, "cParticle", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.particles, a); }},
+    {kindStatus, 2, "cParticle", 1, [](Engine &e, const float *a) { return activeFlag(e.table.particles, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow particleRow{
+    .statement = "particle",
+    .kind = 4,
+    .listRank = 8,
+    .generic = particleGenericCommands,
+    .commands = handleParticleCommand,
+    .commandList = particleCommandList,
+    .draws = {{{RenderPass::additive, drawParticles}}},
+    .teardown = [](Engine &e) { freeRange(e.table.particles); },
+};
 
 }  // namespace tessary

@@ -14,6 +14,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 // One pool entry; zero-filled (dead) when the pool is allocated.
@@ -101,5 +102,8 @@ int32_t drawEmitter(Engine &engine, cParticle &emitter);
 // tick when `tick` is set, and one billboard along `right` and `up` per live particle
 // reached, appended to the vertex array (which has room for `total` more).
 void stepParticles(cParticle &emitter, const Vec3 &origin, const Vec3 &right, const Vec3 &up, bool tick);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow particleRow;
 
 }  // namespace tessary

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/engine.h"
@@ -127,5 +128,32 @@ bool handleSkyboxCommand(Engine &engine, const char *name, const float args[5], 
 }
 
 CommandList skyboxCommandList() { return listCommands(skyboxCommands); }
+
+namespace {
+
+// A sky box name that is no command names its faces; without the top face it is refused.
+std::string missingSkyboxFaces(const Engine &e, const char *name) {
+    return missingFacesText("sky box", e.dataFolder, name, skyboxFaceSuffixes);
+}
+
+constexpr GenericCommand skyboxGenericCommands[] = {
+    {kindNew, 13, "cSkybox", 0, [](Engine &e, const float *) { return createSkybox(e); }},
+    {kindDelete, 12, "cSkybox", 0, [](Engine &e, const float *) { return deleteSingle(e.table.skybox); }},
+    {kindStatus, 13, "cSkybox", 0, [](Engine &e, const float *) { return singleActiveFlag(e.table.skybox); }},
+};
+
+}  // namespace
+
+constinit const ClassRow skyboxRow{
+    .statement = "skybox",
+    .kind = 7,
+    .listRank = 11,
+    .generic = skyboxGenericCommands,
+    .commands = handleSkyboxCommand,
+    .commandList = skyboxCommandList,
+    .draws = {{{RenderPass::sky, drawSkybox}}},
+    .teardown = [](Engine &e) { e.table.skybox.instance.reset(); },
+    .unmatchedText = missingSkyboxFaces,
+};
 
 }  // namespace tessary

@@ -8,6 +8,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cSkybox {
@@ -34,5 +35,8 @@ void drawSkybox(Engine &engine);
 // The sky-box commands; args[0..4] are a1..a5 (no instance number). A name outside the table
 // loads the texture set of that base name; false when its top face cannot be loaded.
 bool handleSkyboxCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow skyboxRow;
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 
 #include "core/clock.h"
 #include "core/command_match.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/data_file.h"
 #include "core/engine.h"
@@ -398,5 +399,27 @@ void renderTexgfxTargets(Engine &e) {
 }
 
 CommandList texgfxCommandList() { return listCommands(texgfxCommands); }
+
+namespace {
+
+constexpr GenericCommand texgfxGenericCommands[] = {
+    {kindNew, 12, "cTexgfx", 1, [](Engine &e, const float *a) { return createTexgfx(e, truncateToInt(a[0])); }},
+    {kindDelete, 10, "cTexgfx", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.texgfx, a); }},
+    {kindStatus, 12, "cTextgfx", 1, [](Engine &e, const float *a) { return activeFlag(e.table.texgfx, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow texgfxRow{
+    .statement = "texgfx",
+    .kind = 2,
+    .listRank = 13,
+    .generic = texgfxGenericCommands,
+    .commands = handleTexgfxCommand,
+    .commandList = texgfxCommandList,
+    .update = updateTexgfx,
+    .draws = {{{RenderPass::targets, renderTexgfxTargets}}},
+    .teardown = [](Engine &e) { freeRange(e.table.texgfx); },
+};
 
 }  // namespace tessary

@@ -15,6 +15,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 constexpr int maxTexgfxTextures = 199;  // entries of the animation list
@@ -67,5 +68,8 @@ void updateTexgfx(Engine &engine);
 // The renders to texture of every instance whose rendering is on, before the frame's clear.
 // Leaves the camera, window size, projection, filter mode and viewport as it found them.
 void renderTexgfxTargets(Engine &engine);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow texgfxRow;
 
 }  // namespace tessary

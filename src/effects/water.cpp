@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/effect_timer.h"
@@ -222,5 +223,26 @@ bool handleWaterCommand(Engine &engine, const char *name, const float args[5], i
 }
 
 CommandList waterCommandList() { return listCommands(waterCommands); }
+
+namespace {
+
+constexpr GenericCommand waterGenericCommands[] = {
+    {kindNew, 5, "cWater", 1, [](Engine &e, const float *a) { return createWater(e, truncateToInt(a[0])); }},
+    {kindDelete, 8, "cWater", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.waters, a); }},
+    {kindStatus, 5, "cWater", 1, [](Engine &e, const float *a) { return activeFlag(e.table.waters, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow waterRow{
+    .statement = "water",
+    .kind = 3,
+    .listRank = 9,
+    .generic = waterGenericCommands,
+    .commands = handleWaterCommand,
+    .commandList = waterCommandList,
+    .update = updateWaters,
+    .teardown = [](Engine &e) { freeRange(e.table.waters); },
+};
 
 }  // namespace tessary

@@ -10,6 +10,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 struct MeshGroup;
 
@@ -59,5 +60,8 @@ bool stepWaterSprings(cWater &water, MeshGroup &grid);
 
 // The water commands; args[0] is the water's index. False when the name holds no keyword.
 bool handleWaterCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow waterRow;
 
 }  // namespace tessary

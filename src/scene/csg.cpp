@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
@@ -247,5 +248,32 @@ bool handleCsgCommand(Engine &e, const char *name, const float args[5], int32_t 
 }
 
 CommandList csgCommandList() { return listCommands(csgCommands); }
+
+namespace {
+
+// Every combination ends and gives its operands back to the ordinary pass.
+void deleteAllCsgs(Engine &e) {
+    for (int i = 0; i < e.table.csgs.capacity; ++i) deleteCsg(e, i);
+    e.table.csgs.count = 0;
+}
+
+constexpr GenericCommand csgGenericCommands[] = {
+    {kindNew, 10, "cCSG", 2, [](Engine &e, const float *a) { return createCsg(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {kindDelete, 5, "cCSG", 1, [](Engine &e, const float *a) { return deleteCsg(e, truncateToInt(a[0])); }},
+    {kindStatus, 11, "cCSG", 1, [](Engine &e, const float *a) { return activeFlag(e.table.csgs, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow csgRow{
+    .statement = "csg",
+    .kind = 14,
+    .listRank = 3,
+    .generic = csgGenericCommands,
+    .commands = handleCsgCommand,
+    .commandList = csgCommandList,
+    .draws = {{{RenderPass::combinations, drawCsgs}}},
+    .teardown = deleteAllCsgs,
+};
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cCSG {
@@ -39,5 +40,8 @@ void drawCsgs(Engine &engine);
 // The CSG commands: args[0] is the slot, args[1..4] a1..a4. An empty slot accepts any name
 // and does nothing; otherwise false when the name holds no keyword of the table.
 bool handleCsgCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow csgRow;
 
 }  // namespace tessary

@@ -2,6 +2,7 @@
 #include "scene/light.h"
 
 #include "core/command_match.h"
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "scene/object.h"
@@ -144,5 +145,44 @@ bool handleLightCommand(Engine &e, const char *name, const float args[5], int32_
 }
 
 CommandList lightCommandList() { return listCommands(lightCommands); }
+
+namespace {
+
+// A light, free (a1 = -1) or following object a1.
+int32_t newLight(Engine &e, const float *a) {
+    const int slot = createLight(e);
+    if (slot >= 0) e.table.lights.at(slot)->object = truncateToInt(a[0]);
+    return slot;
+}
+
+// Every light goes out and is freed.
+void deleteAllLights(Engine &e) {
+    auto &lights = e.table.lights;
+    for (int i = 0; i < lights.capacity; ++i)
+        if (const cLight *light = lights.at(i)) glDisable(light->glLight);
+    freeRange(lights);
+}
+
+constexpr GenericCommand lightGenericCommands[] = {
+    {kindNew, 3, "cLight", 1, newLight},
+    {kindDelete, 6, "cLight", 1, [](Engine &e, const float *a) { return deleteLight(e, truncateToInt(a[0])); }},
+    {kindStatus, 3, "cLight", 1, [](Engine &e, const float *a) {
+         const cLight *light = e.table.lights.at(truncateToInt(a[0]));
+         return light && light->on ? 1 : 0;
+     }},
+};
+
+}  // namespace
+
+constinit const ClassRow lightRow{
+    .statement = "light",
+    .kind = 6,
+    .listRank = 1,
+    .generic = lightGenericCommands,
+    .commands = handleLightCommand,
+    .commandList = lightCommandList,
+    .draws = {{{RenderPass::lights, placeLights}}},
+    .teardown = deleteAllLights,
+};
 
 }  // namespace tessary

@@ -9,6 +9,7 @@
 
 namespace tessary {
 
+struct ClassRow;
 struct Engine;
 
 struct cLight {
@@ -34,5 +35,8 @@ void setLightOn(cLight &light, bool on);
 void placeLights(Engine &engine);
 // The light commands; false when the name holds no keyword of the table.
 bool handleLightCommand(Engine &engine, const char *name, const float args[5], int32_t &result);
+
+// The class's row in the engine's table of classes.
+extern const ClassRow lightRow;
 
 }  // namespace tessary

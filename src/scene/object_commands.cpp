@@ -4,10 +4,14 @@
 
 #include <algorithm>
 
+#include "core/class_row.h"
 #include "core/command_match.h"
 #include "core/command_tables.h"
+#include "core/data_file.h"
 #include "core/engine.h"
+#include "resources/font.h"
 #include "scene/object.h"
+#include "scene/object_render.h"
 
 namespace tessary {
 
@@ -225,5 +229,82 @@ bool handleObjectCommand(Engine &e, const char *name, const float args[5], int32
 }
 
 CommandList objectCommandList() { return listCommands(objectCommands); }
+
+namespace {
+
+bool hasVertices(const cObject &object) {
+    for (const MeshGroup &group : object.groups)
+        if (group.vertexCount > 0) return true;
+    return false;
+}
+
+// A mesh file that exists at path; one that gives no vertices is reported (a reader that
+// knows why has said so already).
+int32_t loadMeshObject(Engine &e, const char *name, const std::string &path) {
+    const int32_t slot = loadObject(e, name);
+    if (slot >= 0 && !hasVertices(*e.table.objects.at(slot))) reportFileFailure(path, "no mesh could be read from it");
+    return slot;
+}
+
+int32_t deleteObjectCommand(Engine &e, const float *a) {
+    const int index = truncateToInt(a[0]);
+    if (index < 0 || index >= e.table.objects.capacity) return 0;
+    return deleteObject(e, index);
+}
+
+// A stored coordinate of object a1, truncated; 0 for an empty slot.
+template <Vec3 cObject::*field, float Vec3::*axis>
+int32_t objectCoordinate(Engine &e, const float *a) {
+    const cObject *object = e.table.objects.at(truncateToInt(a[0]));
+    return object ? truncateToInt(object->*field.*axis) : 0;
+}
+
+// Modes 1 to 3 of the geometry overlay: boxes with group numbers, vertex labels or face
+// labels of every object.
+void drawObjectOverlay(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i) {
+        const cObject *object = objects.at(i);
+        if (!object) continue;
+        if (e.geometryMode == 1) drawGroupBoxes(e, *object);
+        else if (e.geometryMode == 2) drawVertexLabels(e, *object);
+        else if (e.geometryMode == 3) drawFaceLabels(e, *object);
+    }
+}
+
+// A frame on screen shows every change made before it.
+void clearUpdateMarks(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i)) object->update = false;
+}
+
+constexpr GenericCommand objectGenericCommands[] = {
+    {kindDelete, 0, "cObject", 1, deleteObjectCommand},
+    {kindStatus, 14, "cObject", 1, [](Engine &e, const float *a) { return activeFlag(e.table.objects, a); }},
+    {kindStatus, 15, "cObjPX", 1, objectCoordinate<&cObject::position, &Vec3::x>},
+    {kindStatus, 16, "cObjPY", 1, objectCoordinate<&cObject::position, &Vec3::y>},
+    {kindStatus, 17, "cObjPZ", 1, objectCoordinate<&cObject::position, &Vec3::z>},
+    {kindStatus, 18, "cObjRX", 1, objectCoordinate<&cObject::rotation, &Vec3::x>},
+    {kindStatus, 19, "cObjRY", 1, objectCoordinate<&cObject::rotation, &Vec3::y>},
+    {kindStatus, 20, "cObjRZ", 1, objectCoordinate<&cObject::rotation, &Vec3::z>},
+};
+
+}  // namespace
+
+constinit const ClassRow objectRow{
+    .statement = "object",
+    .kind = 1,
+    .listRank = 0,
+    .generic = objectGenericCommands,
+    .commands = handleObjectCommand,
+    .commandList = objectCommandList,
+    .draws = {{{RenderPass::opaque, drawOpaqueObjects},
+               {RenderPass::transparentSets, drawTransparentSets},
+               {RenderPass::geometryOverlay, drawObjectOverlay}}},
+    .presented = clearUpdateMarks,
+    .teardown = [](Engine &e) { freeRange(e.table.objects); },
+    .loadMesh = loadMeshObject,
+};
 
 }  // namespace tessary

@@ -577,4 +577,16 @@ bool drawObjectFlat(Engine &e, cObject &object, int textureRole) {
     return true;
 }
 
+void drawOpaqueObjects(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i); object && !object->csgOperand) drawObject(e, *object, 0);
+}
+
+void drawTransparentSets(Engine &e) {
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i); object && object->hasTransparency) drawObject(e, *object, 1);
+}
+
 }  // namespace tessary

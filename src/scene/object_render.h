@@ -15,6 +15,9 @@ struct FaceSet;
 // blending off. Leaves 2D texturing on, blending and alpha test off, depth writes on and
 // unit 0 active with GL_MODULATE. False when the object is inactive or unseen.
 bool drawObject(Engine &engine, cObject &object, int pass);
+// Pass 0 of every object that is not a CSG operand, and pass 1 of objects with transparent sets.
+void drawOpaqueObjects(Engine &engine);
+void drawTransparentSets(Engine &engine);
 // Every drawn triangle of every face set once, with the object's placement and draw-time
 // scale and no state of its own: the shape that depth and stencil passes count. Re-runs the
 // visibility test when the object changed. False when the object is inactive or unseen.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "effects/instance_command.h"
@@ -508,5 +509,26 @@ bool handleShadowCommand(Engine &e, const char *name, const float args[5], int32
 }
 
 CommandList shadowCommandList() { return listCommands(shadowCommands); }
+
+namespace {
+
+constexpr GenericCommand shadowGenericCommands[] = {
+    {kindNew, 9, "cShadow", 2, [](Engine &e, const float *a) { return createShadow(e, truncateToInt(a[0]), truncateToInt(a[1])); }},
+    {kindDelete, 1, "cShadow", 1, [](Engine &e, const float *a) { return deleteFrom(e.table.shadows, a); }},
+    {kindStatus, 10, "cShadow", 1, [](Engine &e, const float *a) { return activeFlag(e.table.shadows, a); }},
+};
+
+}  // namespace
+
+constinit const ClassRow shadowRow{
+    .statement = "shadow",
+    .kind = 13,
+    .listRank = 2,
+    .generic = shadowGenericCommands,
+    .commands = handleShadowCommand,
+    .commandList = shadowCommandList,
+    .draws = {{{RenderPass::shadows, drawShadows}}},
+    .teardown = [](Engine &e) { freeRange(e.table.shadows); },
+};
 
 }  // namespace tessary
