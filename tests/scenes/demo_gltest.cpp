@@ -2,7 +2,8 @@
 // screenshots fall on the same frames on every run, and each shows the classes of the tour at
 // work: probes that fail when the sky box, the shadows, the water, the fire, its flare, the
 // chrome ball's cube map, the baked light maps or the glow stop drawing. The places were read
-// off the screenshots (1200 x 800, y from the bottom).
+// off the screenshots (1200 x 800, y from the bottom); the test runs the tour in a window of
+// half that size, a quarter of the pixels to draw, and halves them.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -18,11 +19,12 @@ namespace {
 
 int brightness(const Colour &c) { return c.r + c.g + c.b; }
 
-// One screenshot of the tour.
+// One screenshot of the tour, taken in the half-size window and read at full-size places.
 struct TourShot {
     tessary::Image image;
 
-    Colour at(int x, int y) const {
+    Colour at(int fullX, int fullY) const {
+        const int x = fullX / 2, y = fullY / 2;
         if (x < 0 || y < 0 || x >= image.width || y >= image.height) return {0, 0, 0, 0};
         const uint8_t *p = &image.pixels[(size_t(y) * image.width + x) * image.channels];
         return {p[0], p[1], p[2], 255};
@@ -47,6 +49,7 @@ protected:
         for (const auto &entry : std::filesystem::directory_iterator(std::string(TEST_SOURCE_DIR) + "/../Data"))
             if (entry.path().filename().string().rfind("screen", 0) != 0)
                 std::filesystem::copy(entry.path(), data.path() + entry.path().filename().string());
+        data.write("script.txt", "scene size (600, 400);\n" + data.read("script.txt"));
         // The scene loads within the first frame, where the tour starts; the script saves the
         // fourth screenshot 13.3 s (800 frames) later, at its first look after that.
         status = runProgram("--batch --step 16.667 --frames 850 --data " + data.path(), output);
@@ -73,7 +76,7 @@ TourShot DemoTour::shots[5];
 TEST_F(DemoTour, RunsWithoutAMessageAndSavesFourScreenshots) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(output, "") << "no message of any kind";
-    for (int n = 0; n < 4; ++n) EXPECT_EQ(shots[n].image.width, 1200) << "screen" << n + 1;
+    for (int n = 0; n < 4; ++n) EXPECT_EQ(shots[n].image.width, 600) << "screen" << n + 1;
     EXPECT_EQ(shots[4].image.width, 0) << "four screenshots only";
 }
 
@@ -100,9 +103,9 @@ TEST_F(DemoTour, ThePoolRipples) {
     const TourShot &shot = shots[1];
     const Colour water = shot.at(600, 200);
     EXPECT_GT(water.b, water.r + 40) << "the pool's deep blue";
-    // A crest catches the sky's light beside the trough before it; a still pool's texture and
-    // light vary by about 25 over a box like this.
-    const auto [brightest, darkest] = shot.range(560, 354, 700, 379);
+    // A ring's crest catches the sky's light beside the trough before it; a still pool's
+    // texture and light vary by about 45 over this box.
+    const auto [brightest, darkest] = shot.range(580, 312, 700, 336);
     EXPECT_GT(brightest - darkest, 100) << "the ripples' crest and trough";
 }
 
