@@ -51,6 +51,15 @@ std::array<uint8_t, 4> EngineTest::presentedPixel(int x, int y) const {
     return pixel;
 }
 
+std::vector<uint8_t> EngineTest::presentedFrame() const {
+    std::vector<uint8_t> pixels(size_t(e->windowWidth) * e->windowHeight * 4);
+    glFinish();
+    glReadBuffer(e->presentedFrameBuffer);
+    glReadPixels(0, 0, e->windowWidth, e->windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    glReadBuffer(GL_BACK);
+    return pixels;
+}
+
 int runProgram(const std::string &arguments, std::string &output, const std::string &environment) {
     const std::string command = environment + " " + TESSARY_PROGRAM + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/engine.h"
 #include "temp_folder.h"
@@ -23,6 +24,8 @@ protected:
     void runFrames(int n);
     // RGBA of a pixel of the presented frame, y counted from the bottom.
     std::array<uint8_t, 4> presentedPixel(int x, int y) const;
+    // RGBA rows of the whole presented frame, from the bottom.
+    std::vector<uint8_t> presentedFrame() const;
 
     TempFolder data;
     Engine *e = nullptr;

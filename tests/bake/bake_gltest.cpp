@@ -159,12 +159,7 @@ protected:
     }
     std::vector<uint8_t> frame() {
         runFrames(1);
-        std::vector<uint8_t> pixels(size_t(e->windowWidth) * e->windowHeight * 4);
-        glFinish();
-        glReadBuffer(e->presentedFrameBuffer);
-        glReadPixels(0, 0, e->windowWidth, e->windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glReadBuffer(GL_BACK);
-        return pixels;
+        return presentedFrame();
     }
 };
 

@@ -197,29 +197,35 @@ protected:
         expectColour(at(760, centreY), 255, 0, 0, "the red square");
     }
     int haloGreen() { return at(440, centreY)[1]; }  // 21 pixels left of the white square
-};
 
-TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
-    skyScene();
-    struct Case {
+    struct Effect {
         const char *effect;
         uint8_t kind;
         const char *name;
         float fullscreen;
         float nothing[4];  // a "color" that adds nothing
     };
-    const Case cases[] = {
+    static constexpr Effect effects[] = {
         {"glow", kindGlow, "cGlow", 0, {1, 1, 1, 0}},
         {"bloom", kindBloom, "cBloom", 0, {1, 1, 1, 1}},
         {"fullscreen bloom", kindBloom, "cBloom", 1, {1, 1, 1, 1}},
     };
-    for (const Case &c : cases) {
+    // The effect made and switched on, blurring 16 texels, and two frames drawn: the
+    // fullscreen bloom shows the frame before.
+    void startEffect(const Effect &c) {
         send(*e, kindNew, c.name);
         command(c.kind, "settings", 0, {512, 8, 8});
         if (c.kind == kindBloom) command(c.kind, "fullscreen", 0, {c.fullscreen});
         command(c.kind, "active", 0, {1});
         frame();
-        frame();  // the fullscreen bloom shows the frame before
+        frame();
+    }
+};
+
+TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
+    skyScene();
+    for (const Effect &c : effects) {
+        startEffect(c);
         expectUntouched(c.effect);
         EXPECT_GT(haloGreen(), 77 + 60) << c.effect << ": the white square's halo";
         const float *n = c.nothing;
@@ -236,39 +242,15 @@ TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
 // same picture, in one view and in stereo.
 TEST_F(SkyTest, FramebufferAndBackBufferPassesDrawTheSamePicture) {
     skyScene();
-    auto presentedFrame = [this] {
-        std::vector<uint8_t> pixels(size_t(e->windowWidth) * e->windowHeight * 4);
-        glFinish();
-        glReadBuffer(e->presentedFrameBuffer);
-        glReadPixels(0, 0, e->windowWidth, e->windowHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        glReadBuffer(GL_BACK);
-        return pixels;
-    };
-    struct Case {
-        const char *effect;
-        uint8_t kind;
-        const char *name;
-        float fullscreen;
-    };
-    const Case cases[] = {
-        {"glow", kindGlow, "cGlow", 0},
-        {"bloom", kindBloom, "cBloom", 0},
-        {"fullscreen bloom", kindBloom, "cBloom", 1},
-    };
     ASSERT_TRUE(e->framebufferObjects) << "the driver offers framebuffer objects";
     for (const bool stereo : {false, true})
-        for (const Case &c : cases) {
+        for (const Effect &c : effects) {
             SCOPED_TRACE(std::string(c.effect) + (stereo ? " in stereo" : ""));
             e->stereo = stereo;
             std::vector<uint8_t> pictures[2];
             for (const bool framebuffers : {true, false}) {
                 e->framebufferObjects = framebuffers;
-                send(*e, kindNew, c.name);
-                command(c.kind, "settings", 0, {512, 8, 8});
-                if (c.kind == kindBloom) command(c.kind, "fullscreen", 0, {c.fullscreen});
-                command(c.kind, "active", 0, {1});
-                frame();
-                frame();  // the fullscreen bloom shows the frame before
+                startEffect(c);
                 const EffectTarget &target =
                     c.kind == kindGlow ? e->table.glow.instance->target : e->table.bloom.instance->target;
                 EXPECT_EQ(target.scratch != 0, framebuffers);
