@@ -77,7 +77,6 @@ void releaseScratch(EffectTarget &target) {
 struct Sampling {
     GLint filter = GL_LINEAR;
     GLfloat anisotropy = 1;
-    bool operator==(const Sampling &) const = default;
 };
 
 Sampling boundSampling(const Engine &e) {
@@ -109,21 +108,15 @@ EffectTarget::~EffectTarget() { releaseScratch(*this); }
 
 void prepareEffectTarget(Engine &e, EffectTarget &target, int texture) {
     const TextureEntry &entry = e.textures[texture];
-    glBindTexture(GL_TEXTURE_2D, entry.glName);
-    // The scratch texture is sampled as the effect texture is, so that the blur's second
-    // direction blurs as much as its first.
-    const Sampling sampling = boundSampling(e);
-    if (target.side == entry.width) {
-        if (target.scratch != 0) {
-            // An effect texture made again under another filter mode.
-            glBindTexture(GL_TEXTURE_2D, target.scratch);
-            if (!(boundSampling(e) == sampling)) setBoundSampling(e, sampling);
-        }
-        return;
-    }
+    if (target.side == entry.width && target.texture == entry.glName) return;
     releaseScratch(target);
     target.side = entry.width;
-    if (prepareOffscreen(e, target.offscreen, target.side, target.side)) makeScratch(e, target, sampling);
+    target.texture = entry.glName;
+    if (!prepareOffscreen(e, target.offscreen, target.side, target.side)) return;
+    // The scratch texture is sampled as the effect texture is, so that the blur's second
+    // direction blurs as much as its first.
+    glBindTexture(GL_TEXTURE_2D, entry.glName);
+    makeScratch(e, target, boundSampling(e));
 }
 
 void beginEffectPass(const Engine &e) {

@@ -63,10 +63,11 @@ struct EffectTarget {
 
     Offscreen offscreen;
     GLuint scratch = 0;
-    int side = 0;  // the effect texture's side when the target was made
+    int side = 0;         // the effect texture's side when the target was made
+    GLuint texture = 0;  // and its GL name
 };
 // Makes the target fit the effect texture (an index in the texture table), once and again
-// when the texture's side changes.
+// when the texture is made anew.
 void prepareEffectTarget(Engine &engine, EffectTarget &target, int texture);
 
 // The scene drawn again into the texture with GL name `into` (the glow and bloom pre-passes):
