@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine needs: with no argument what building and running the
-# program and its data tools takes; with --tests also what the tests, the sanitizer builds and the
-# fuzz targets take. Runs apt-get only when something is missing; uses sudo when not root.
+# program and its data tools takes; with --tests also what the tests and the sanitizer builds
+# take; with --fuzz what building the fuzz targets with clang takes. Runs apt-get only when
+# something is missing; uses sudo when not root.
 set -euo pipefail
 
 packages=(
@@ -15,13 +16,14 @@ test_packages=(
   libgtest-dev
   xdotool
   assimp-testmodels
-  clang libclang-rt-14-dev
   eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )
+fuzz_packages=(clang libclang-rt-14-dev)
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--tests]" >&2; exit 2 ;;
+  --fuzz) packages+=("${fuzz_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--tests | --fuzz]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -42,8 +42,6 @@ struct SceneCommand {
     SceneHandler run;
 };
 
-bool flag(float value) { return truncateToInt(value) != 0; }
-
 void setDrawMode(Engine &e, const float *a) {
     e.defaultPrimitive = flag(a[0]) ? GL_TRIANGLES : GL_LINES;
     for (auto &slot : e.table.objects.slots)

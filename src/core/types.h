@@ -32,4 +32,7 @@ inline int32_t truncateToInt(float value) {
     return static_cast<int32_t>(value);
 }
 
+// A script number read as a switch: on when it truncates to a non-zero integer.
+inline bool flag(float value) { return truncateToInt(value) != 0; }
+
 }  // namespace tessary

@@ -10,6 +10,7 @@
 #include "core/command_tables.h"
 #include "core/engine.h"
 #include "core/gl.h"
+#include "effects/effect_timer.h"
 #include "effects/instance_command.h"
 #include "effects/screen_pass.h"
 #include "scene/culling.h"
@@ -74,11 +75,6 @@ const DiscSet discSets[6] = {{discs4, discs1}, {discs1, {}}, {discs2, {}}, {disc
 // ---- Commands. ----
 
 int16_t toInt16(float value) { return static_cast<int16_t>(truncateToInt(value)); }
-
-// The engine tick ms milliseconds after tick, wrapping as the clock does.
-int32_t tickAfter(int32_t tick, int32_t ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(tick) + static_cast<uint32_t>(ms));
-}
 
 void setTestMode(cFlare &f, const float *a) {
     const int32_t mode = truncateToInt(a[0]);

@@ -12,6 +12,7 @@
 #include "core/gl.h"
 #include "core/gl_extensions.h"
 #include "core/random.h"
+#include "effects/effect_timer.h"
 #include "effects/instance_command.h"
 #include "resources/texture.h"
 #include "scene/culling.h"
@@ -28,11 +29,6 @@ constexpr int64_t maxBatchBillboards = 16384;
 // Texture coordinates of the corners of every billboard, in drawing order.
 constexpr float cornerS[4] = {0, 1, 1, 0};
 constexpr float cornerT[4] = {1, 1, 0, 0};
-
-// The engine tick `ms` milliseconds after `now`, wrapping as the clock does.
-int32_t tickAfter(int32_t now, int32_t ms) {
-    return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(ms));
-}
 
 int16_t to16(float value) { return static_cast<int16_t>(truncateToInt(value)); }
 

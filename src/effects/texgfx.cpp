@@ -17,6 +17,7 @@
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "core/gl_extensions.h"
+#include "effects/effect_timer.h"
 #include "effects/instance_command.h"
 #include "resources/image.h"
 #include "resources/texture.h"
@@ -42,10 +43,6 @@ bool findSurface(Engine &e, const cTexgfx &t, Surface &s) {
     if (t.faceSet < 0 || t.faceSet >= static_cast<int32_t>(s.group->faceSets.size())) return false;
     s.set = &s.group->faceSets[t.faceSet];
     return true;
-}
-
-int32_t tickAfter(int32_t now, int32_t period) {
-    return static_cast<int32_t>(static_cast<uint32_t>(now) + static_cast<uint32_t>(period));
 }
 
 // Animation and scrolling wait until the tick has passed their deadline, renders until it

@@ -25,7 +25,7 @@ int colorType(int channels) {
 // libpng reports errors by longjmp to the setjmp in encode, without printing them: the
 // caller says what failed. Warnings are dropped.
 [[noreturn]] void abandon(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void ignoreWarning(png_structp, png_const_charp) {}
+void dropWarning(png_structp, png_const_charp) {}
 
 // Kept apart from writePng so that no object with a destructor lives across the setjmp.
 bool encode(png_structp png, png_infop info, FILE *file, const Image &image, int type, int level, PngRows rows) {
@@ -51,7 +51,7 @@ bool writePng(FILE *file, const Image &image, int compressionLevel, PngRows rows
     if (!file || type < 0 || image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<size_t>(image.width) * image.height * image.channels)
         return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, ignoreWarning);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, abandon, dropWarning);
     if (!png) return false;
     png_infop info = png_create_info_struct(png);
     const bool written = info && encode(png, info, file, image, type, compressionLevel, rows);

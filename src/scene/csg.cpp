@@ -147,8 +147,6 @@ void takeOperands(cObject &a, cObject &b, std::vector<OperandState> &saved) {
 
 // ---- Commands ----
 
-bool flag(float value) { return truncateToInt(value) != 0; }
-
 constexpr InstanceCommand<cCSG> csgCommands[] = {
     {"active", 0, [](cCSG &c, const float *) {
          if (c.objectA >= 0) activateCsg(c);

@@ -52,11 +52,11 @@ bool readValues(MeshSource &in, T *out, size_t count) {
     return true;
 }
 
-bool readInt(MeshSource &in, int32_t &value) { return readValues(in, &value, 1); }
+bool readInt32(MeshSource &in, int32_t &value) { return readValues(in, &value, 1); }
 
 // A count whose records (each at least recordSize bytes) fit in the rest of the file.
 bool readCount(MeshSource &in, int32_t &count, size_t recordSize) {
-    return readInt(in, count) && count >= 0 && static_cast<size_t>(count) <= in.remaining / std::max<size_t>(recordSize, 1);
+    return readInt32(in, count) && count >= 0 && static_cast<size_t>(count) <= in.remaining / std::max<size_t>(recordSize, 1);
 }
 
 template <typename T>
@@ -81,7 +81,7 @@ bool readFaceSet(MeshSource &in, int major, size_t vertexCount, FaceSet &set) {
         if (index >= vertexCount) return false;
     }
     if (major >= 2 && !readArray(in, set.faceNormals, triangles)) return false;
-    if (!readInt(in, hasCorners)) return false;
+    if (!readInt32(in, hasCorners)) return false;
     if (hasCorners != 0 && !readArray(in, set.lightMapCorners, triangles * size_t{12})) return false;
     return readValues(in, set.ambient, 4) && readValues(in, set.diffuse, 4) && readValues(in, set.specular, 4);
 }
@@ -89,7 +89,7 @@ bool readFaceSet(MeshSource &in, int major, size_t vertexCount, FaceSet &set) {
 bool readGroup(MeshSource &in, int major, MeshGroup &group) {
     int32_t number = 0, vertices = 0, texCoords = 0, faceSets = 0;
     std::string name;
-    if (!readInt(in, number) || !readName(in, name)) return false;
+    if (!readInt32(in, number) || !readName(in, name)) return false;
     if (name.empty()) name = unnamedGroup;
     name.copy(group.name, groupNameKept);
 

@@ -36,7 +36,7 @@ constexpr size_t maxLibraries = 64;  // distinct mtllib names looked up
 constexpr int chainLimit = 64;       // vertices of one position compared before another is made
 constexpr int32_t none = -1;
 constexpr int32_t unclaimed = -2;    // texture coordinate of an own vertex no face has used yet
-constexpr size_t groupNameLength = sizeof(MeshGroup::name) - 1;
+constexpr size_t groupNameLimit = sizeof(MeshGroup::name) - 1;
 
 // A face corner, its numbers resolved to indices into the file's lists.
 struct Corner {
@@ -277,7 +277,7 @@ private:
             if (full()) return;
             finishGroup();
         }
-        name_ = name.substr(0, groupNameLength);
+        name_ = name.substr(0, groupNameLimit);
     }
 
     void useMaterial(std::string_view name) {
@@ -316,7 +316,7 @@ private:
     void finishGroup() {
         if (!facesSeen_) fixOwnVertices();
         MeshGroup group;
-        name_.copy(group.name, groupNameLength);
+        name_.copy(group.name, groupNameLimit);
         const size_t count = vertices_.size();
         group.positions.resize(count);
         group.texCoords.resize(count);

@@ -403,8 +403,6 @@ void drawShade(const cShadow &shadow) {
 
 // ---- Commands ----
 
-bool flag(float value) { return truncateToInt(value) != 0; }
-
 // Marks the placement object for an update, so that the volume is recorded again in the
 // next frame, even in a still scene, sides and caps alike.
 void recordSoon(cShadow &shadow) {

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/clock.h"
+#include "core/types.h"
 #include "platform/platform.h"
-#include "script/conversions.h"
 
 namespace tessary {
 

@@ -13,8 +13,8 @@
 #include "core/clock.h"
 #include "core/exit_status.h"
 #include "core/random.h"
+#include "core/types.h"
 #include "platform/platform.h"
-#include "script/conversions.h"
 #include "script/script_errors.h"
 
 namespace tessary {
