@@ -179,16 +179,34 @@ void storeElementAgain(Emitter &e, ScriptNode *target, ScriptNode *node) {
              .right = index.where, .cell = symbol->elements.get(), .node = node});
 }
 
-// Stores an arithmetic result into a variable in the same instruction that computes it, when
-// the last instruction computed value; false when it did not.
+// Stores an arithmetic result or a call's value into a variable in the same instruction that
+// computes it, when the last instruction computed value; false when it did not.
 bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
     std::vector<Instruction> &instructions = e.code.instructions;
     if (!value.temporary || instructions.empty()) return false;
     Instruction &last = instructions.back();
-    if (last.result != value.where || last.op < opAdd || last.op > opDivide) return false;
+    if (last.result != value.where) return false;
+    if (last.op == opCall) {
+        // The call's node keeps its value through node, the assignment's through result.
+        last.result = &node->value;
+        last.cell = cell;
+        return true;
+    }
+    if (last.op < opAdd || last.op > opDivide) return false;
     last.op = static_cast<Opcode>(opAddStore + (last.op - opAdd));
     last.cell = cell;
     last.node = node;
+    return true;
+}
+
+// Returns an arithmetic result from the instruction that computes it, when the last
+// instruction computed value; false when it did not.
+bool fuseReturn(Emitter &e, const Operand &value) {
+    std::vector<Instruction> &instructions = e.code.instructions;
+    if (!value.temporary || instructions.empty()) return false;
+    Instruction &last = instructions.back();
+    if (last.result != value.where || last.op < opAdd || last.op > opDivide) return false;
+    last.op = static_cast<Opcode>(opAddReturn + (last.op - opAdd));
     return true;
 }
 
@@ -263,6 +281,8 @@ Operand compileBinaryChain(Emitter &e, ScriptNode *node) {
 }
 
 // A call: the arguments left to right; inside a body, the temporaries still pending are kept.
+// No argument is read in place from a cell of the callee's: where the callee's locals are in
+// scope, its name is one of them and names no function.
 Operand compileCall(Emitter &e, ScriptNode *node) {
     std::vector<OperandSource> arguments;
     ScriptNode *list = node->child1;
@@ -279,7 +299,7 @@ Operand compileCall(Emitter &e, ScriptNode *node) {
     if (e.inFunction) code.saves.insert(code.saves.end(), e.pending.begin(), e.pending.end());
     emit(e, {.op = opCall, .target = node->symbol->function, .count = static_cast<int32_t>(where.size()), .first = first,
              .saveFirst = saveFirst, .saveCount = static_cast<int32_t>(code.saves.size()) - saveFirst,
-             .result = &node->value, .node = node});
+             .result = &node->value, .cell = &node->value, .node = node});
     return temporary(node);
 }
 
@@ -467,9 +487,11 @@ void compileStatement(Emitter &e, ScriptNode *node) {
     case nodeExit:
         emit(e, {.op = opExit});
         return;
-    case nodeReturn:
-        emit(e, {.op = opReturn, .left = compileValue(e, node->child1).where});
+    case nodeReturn: {
+        const Operand value = compileValue(e, node->child1);
+        if (!fuseReturn(e, value)) emit(e, {.op = opReturn, .left = value.where});
         return;
+    }
     case nodeObjectCommand: case nodeDeformCommand: case nodeSceneCommand: case nodeSkyboxCommand:
     case nodeFlareCommand: case nodeLightCommand: case nodeWaterCommand: case nodeBloomCommand:
     case nodeBlurCommand: case nodeShadowCommand: case nodeCsgCommand: case nodeGlowCommand:

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -95,15 +96,12 @@ int32_t postStatement(ScriptSession &session, const Instruction &in) {
     return postCommand(session.ring, command, in.target >= 50, session.runFlag);
 }
 
+// A call in progress: the call, which receives the result and continues after it, and where
+// the values kept for its caller start in `saved`.
 struct CallFrame {
-    const Instruction *returnTo;     // the instruction after the call
-    const Instruction *call;         // the call, which receives the result
-    const ScriptFunction *function;  // the function running
-    size_t savedAt;                  // where the values kept for the caller start in `saved`
+    const Instruction *call;
+    size_t savedAt;
 };
-
-// Most arguments a call passes through a buffer on the stack; more go through the heap.
-constexpr int32_t stackArguments = 8;
 
 }  // namespace
 
@@ -111,10 +109,13 @@ void runScript(ScriptSession &session) {
     const ScriptCode &code = session.code;
     const std::atomic<bool> &runFlag = session.runFlag;
     uint32_t randomState = session.randomSeed;
-    std::vector<CallFrame> frames;
+    // The calls in progress, frames[0 .. depth); room for the deepest is taken at the first
+    // call, and its pages only as calls reach them.
+    std::unique_ptr<CallFrame[]> frames;
+    int32_t depth = 0;
+    std::vector<int32_t> running(code.functions.size());  // calls in progress of each function
     std::vector<float> saved;      // callers' temporaries and locals while calls run, up to savedTop
     size_t savedTop = 0;
-    std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
     const Instruction *const start = code.instructions.data();
     // Every loop round and call passes here: the lock step's pause, then the run flag.
     int64_t stepsLeft = stepsBetweenPauses;
@@ -146,11 +147,13 @@ void runScript(ScriptSession &session) {
         &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
         &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
         &&incrementJumpIfLess,
-        &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
+        &&call, &&leave, &&addReturn, &&subtractReturn, &&multiplyReturn, &&divideReturn,
+        &&end, &&print, &&printText, &&sleep, &&exit, &&post,
     };
     static_assert(std::size(handlers) == opPost + 1);
 
     const Instruction *in = start;
+    float returned;  // the value of the return being made
     goto *handlers[in->op];
 
 copy:
@@ -319,51 +322,63 @@ call: {
     if (!goOn()) return;
     if (in->target < 0) {
         // Not a defined function: the call yields 0.
-        *in->result = 0.0f;
+        *in->cell = in->node->value = *in->result = 0.0f;
         goto *handlers[(++in)->op];
     }
     const ScriptFunction &function = code.functions[in->target];
-    if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
+    if (depth == maxCallDepth) {
         reportScriptError(in->node->line, "function calls nested deeper than " + std::to_string(maxCallDepth) + ": '" +
                                               function.symbol->name.get() + "'");
         return;
     }
-    // The arguments are read first: they may live in cells the call is about to reset.
-    float fewArguments[stackArguments];
-    float *arguments = fewArguments;
-    if (in->count > stackArguments) {
-        manyArguments.resize(static_cast<size_t>(in->count));
-        arguments = manyArguments.data();
-    }
-    for (int32_t i = 0; i < in->count; ++i) arguments[i] = *code.operands[in->first + i];
-    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + function.locals.size();
+    if (!frames) frames.reset(new CallFrame[maxCallDepth]);
+    frames[depth++] = {in, savedTop};
+    // The caller's temporaries, and the function's locals when it runs already: a function
+    // that does not run has locals no one reads, since each call starts them at 0.
+    const bool reentered = running[in->target]++ > 0;
+    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + (reentered ? function.locals.size() : 0);
     if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
-    frames.push_back({in + 1, in, &function, savedTop});
-    for (int32_t i = 0; i < in->saveCount; ++i) saved[savedTop++] = *code.saves[in->saveFirst + i];
-    // Each call starts with its locals at 0; the caller's values come back on return.
-    for (float *cell : function.locals) {
-        saved[savedTop++] = *cell;
-        *cell = 0.0f;
-    }
-    // Arguments by value into the parameters, in declaration order.
+    float *kept = saved.data() + savedTop;
+    savedTop = needed;
+    for (int32_t i = 0; i < in->saveCount; ++i) *kept++ = *code.saves[in->saveFirst + i];
+    if (reentered)
+        for (float *cell : function.locals) *kept++ = *cell;
+    for (float *cell : function.locals) *cell = 0.0f;
+    // Arguments by value straight into the parameters, in declaration order: no argument is
+    // a cell of the callee's, which only its own body names.
     const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
-    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = arguments[i];
+    const float *const *argument = &code.operands[in->first];
+    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = *argument[i];
     in = start + function.entry;
     goto *handlers[in->op];
 }
-leave: {
-    const float result = *in->left;
+addReturn:
+    returned = *in->result = *in->left + *in->right;
+    goto leaveWith;
+subtractReturn:
+    returned = *in->result = *in->left - *in->right;
+    goto leaveWith;
+multiplyReturn:
+    returned = *in->result = *in->left * *in->right;
+    goto leaveWith;
+divideReturn:
+    returned = *in->result = *in->left / *in->right;
+    goto leaveWith;
+leave:
+    returned = *in->left;
+leaveWith: {
     // A return outside any function ends the script.
-    if (frames.empty()) return;
-    const CallFrame &frame = frames.back();
+    if (depth == 0) return;
+    const CallFrame &frame = frames[--depth];
     const Instruction &call = *frame.call;
     savedTop = frame.savedAt;
-    const float *kept = &saved[savedTop];
+    const float *kept = saved.data() + savedTop;
     for (int32_t i = 0; i < call.saveCount; ++i) *code.saves[call.saveFirst + i] = *kept++;
-    for (float *cell : frame.function->locals) *cell = *kept++;
-    *call.result = result;
-    in = frame.returnTo;
-    frames.pop_back();
+    if (--running[call.target] > 0)
+        for (float *cell : code.functions[call.target].locals) *cell = *kept++;
+    // The call's value, and the variable it is assigned to when the call stores it.
+    *call.cell = call.node->value = *call.result = returned;
+    in = &call + 1;
     goto *handlers[in->op];
 }
 end:
