@@ -8,6 +8,7 @@
 // every other nesting is followed by recursion, bounded by maxNesting.
 #include "script/compiler.h"
 
+#include <algorithm>
 #include <span>
 
 #include "script/huge_pages.h"
@@ -519,13 +520,16 @@ ScriptCode compileScript(ScriptProgram &program) {
         symbol->function = -1;
         if (symbol->kind != symbolFunction || !symbol->body) continue;
         symbol->function = static_cast<int32_t>(code.functions.size());
-        code.functions.push_back({symbol, 0, {}, {}});
+        code.functions.push_back({symbol, 0, {}, {}, {}});
         for (ScriptSymbol *parameter : symbol->parameters) code.functions.back().parameters.push_back(&parameter->value);
     }
     // A body's locals: every scalar symbol of its scope, parameters included.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
-        if (symbol->scope && symbol->scope->function >= 0 && !symbol->elements)
-            code.functions[symbol->scope->function].locals.push_back(&symbol->value);
+        if (!symbol->scope || symbol->scope->function < 0 || symbol->elements) continue;
+        ScriptFunction &function = code.functions[symbol->scope->function];
+        function.locals.push_back(&symbol->value);
+        if (std::ranges::find(symbol->scope->parameters, symbol) == symbol->scope->parameters.end())
+            function.others.push_back(&symbol->value);
     }
     Emitter main{code};
     if (program.root) compileStatement(main, program.root);

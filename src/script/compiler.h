@@ -74,6 +74,7 @@ struct ScriptFunction {
     int32_t entry;                    // its first instruction
     std::vector<float *> locals;      // value cells of its parameters and scalar locals
     std::vector<float *> parameters;  // value cells of its parameters, in declaration order
+    std::vector<float *> others;      // value cells of its scalar locals that are no parameter
 };
 
 struct ScriptCode {

@@ -336,17 +336,20 @@ call: {
     // The caller's temporaries, and the function's locals when it runs already: a function
     // that does not run has locals no one reads, since each call starts them at 0.
     const bool reentered = running[in->target]++ > 0;
-    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + (reentered ? function.locals.size() : 0);
-    if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
-    float *kept = saved.data() + savedTop;
-    savedTop = needed;
-    for (int32_t i = 0; i < in->saveCount; ++i) *kept++ = *code.saves[in->saveFirst + i];
-    if (reentered)
-        for (float *cell : function.locals) *kept++ = *cell;
-    for (float *cell : function.locals) *cell = 0.0f;
-    // Arguments by value straight into the parameters, in declaration order: no argument is
-    // a cell of the callee's, which only its own body names.
+    if (in->saveCount > 0 || reentered) {
+        const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + (reentered ? function.locals.size() : 0);
+        if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
+        float *kept = saved.data() + savedTop;
+        savedTop = needed;
+        for (int32_t i = 0; i < in->saveCount; ++i) *kept++ = *code.saves[in->saveFirst + i];
+        if (reentered)
+            for (float *cell : function.locals) *kept++ = *cell;
+    }
+    // The locals start at 0, the parameters with the arguments by value, in declaration
+    // order. No argument is a cell of the callee's, which only its own body names.
     const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
+    for (size_t i = bound; i < function.parameters.size(); ++i) *function.parameters[i] = 0.0f;
+    for (float *cell : function.others) *cell = 0.0f;
     const float *const *argument = &code.operands[in->first];
     for (size_t i = 0; i < bound; ++i) *function.parameters[i] = *argument[i];
     in = start + function.entry;

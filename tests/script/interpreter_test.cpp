@@ -219,6 +219,10 @@ TEST(Interpreter, Functions) {
         {"x = 5; x = missing();", 0},
         {"function two() { return 2; } x = (y = two()) + y;", 4},
         {"function ratio(a, b) { return a / b; } x = ratio(7, 2) * 10 + ratio(1, 4);", 35.25},
+        {"function f(a, a) { return a; } x = f(1, 2);", 2},
+        // A later definition adds a parameter that the earlier calls do not pass: it starts at 0.
+        {"function f(a) { } for (i = 1; i < 3; i++) x = x * 100 + f(i);\n"
+         "function f(b) { c = a * 10 + b; b = 9; return c; }", 1020},
         {"function count() { k = k + 1; return k; } x = count() * 10 + count();", 11},
         {"function root(n) { i = 0; while (1) { if (i * i >= n) return i; i++; } } x = root(10);", 4},
         {"g = 5; function seesGlobal() { return g; } x = seesGlobal();", 0},
