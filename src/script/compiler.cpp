@@ -180,34 +180,38 @@ void storeElementAgain(Emitter &e, ScriptNode *target, ScriptNode *node) {
              .right = index.where, .cell = symbol->elements.get(), .node = node});
 }
 
+// The last instruction when it computed value, else null.
+Instruction *computedBy(Emitter &e, const Operand &value) {
+    std::vector<Instruction> &instructions = e.code.instructions;
+    if (!value.temporary || instructions.empty() || instructions.back().result != value.where) return nullptr;
+    return &instructions.back();
+}
+
+bool isArithmetic(Opcode op) { return op >= opAdd && op <= opDivide; }
+
 // Stores an arithmetic result or a call's value into a variable in the same instruction that
 // computes it, when the last instruction computed value; false when it did not.
 bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
-    std::vector<Instruction> &instructions = e.code.instructions;
-    if (!value.temporary || instructions.empty()) return false;
-    Instruction &last = instructions.back();
-    if (last.result != value.where) return false;
-    if (last.op == opCall) {
+    Instruction *last = computedBy(e, value);
+    if (last && last->op == opCall) {
         // The call's node keeps its value through node, the assignment's through result.
-        last.result = &node->value;
-        last.cell = cell;
+        last->result = &node->value;
+        last->cell = cell;
         return true;
     }
-    if (last.op < opAdd || last.op > opDivide) return false;
-    last.op = static_cast<Opcode>(opAddStore + (last.op - opAdd));
-    last.cell = cell;
-    last.node = node;
+    if (!last || !isArithmetic(last->op)) return false;
+    last->op = static_cast<Opcode>(opAddStore + (last->op - opAdd));
+    last->cell = cell;
+    last->node = node;
     return true;
 }
 
 // Returns an arithmetic result from the instruction that computes it, when the last
 // instruction computed value; false when it did not.
 bool fuseReturn(Emitter &e, const Operand &value) {
-    std::vector<Instruction> &instructions = e.code.instructions;
-    if (!value.temporary || instructions.empty()) return false;
-    Instruction &last = instructions.back();
-    if (last.result != value.where || last.op < opAdd || last.op > opDivide) return false;
-    last.op = static_cast<Opcode>(opAddReturn + (last.op - opAdd));
+    Instruction *last = computedBy(e, value);
+    if (!last || !isArithmetic(last->op)) return false;
+    last->op = static_cast<Opcode>(opAddReturn + (last->op - opAdd));
     return true;
 }
 

@@ -40,8 +40,8 @@ enum Opcode : uint8_t {
     opIncrementJumpIfLess,  // a counting loop's step and test: *cell = *result = *cell + 1, then
                             // node's value = *left < *right; go back to target when 1
     opCall,             // call function target (-1: none, yields 0) with the operand list;
-                        // when it returns, *cell = node's value = *result = the value (an
-                        // assignment of the call to a variable, or three times the node's value)
+                        // when it returns, *cell = node's value = *result = the value (the
+                        // call assigned to a variable; else cell and result are node's value)
     opReturn,           // back to the caller with *left; at the top level the script ends
     opAddReturn, opSubtractReturn, opMultiplyReturn, opDivideReturn,  // *result = *left op *right,
                                                                       // returned as opReturn does
