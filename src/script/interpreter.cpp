@@ -96,11 +96,10 @@ int32_t postStatement(ScriptSession &session, const Instruction &in) {
     return postCommand(session.ring, command, in.target >= 50, session.runFlag);
 }
 
-// A call in progress: the call, which receives the result and continues after it, and where
-// the values kept for its caller start in `saved`.
 struct CallFrame {
-    const Instruction *call;
-    size_t savedAt;
+    const Instruction *call;         // the call, which receives the result and goes on after it
+    const ScriptFunction *function;  // the function running
+    size_t savedAt;                  // where the values kept for the caller start in `saved`
 };
 
 }  // namespace
@@ -332,9 +331,10 @@ call: {
         return;
     }
     if (!frames) frames.reset(new CallFrame[maxCallDepth]);
-    frames[depth++] = {in, savedTop};
+    frames[depth++] = {in, &function, savedTop};
     // The caller's temporaries, and the function's locals when it runs already: a function
-    // that does not run has locals no one reads, since each call starts them at 0.
+    // that does not run has locals no one reads. Each call starts its locals at 0, but for
+    // the parameters that take an argument.
     const bool reentered = running[in->target]++ > 0;
     if (in->saveCount > 0 || reentered) {
         const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + (reentered ? function.locals.size() : 0);
@@ -343,13 +343,18 @@ call: {
         savedTop = needed;
         for (int32_t i = 0; i < in->saveCount; ++i) *kept++ = *code.saves[in->saveFirst + i];
         if (reentered)
-            for (float *cell : function.locals) *kept++ = *cell;
+            for (float *cell : function.locals) {
+                *kept++ = *cell;
+                *cell = 0.0f;
+            }
     }
-    // The locals start at 0, the parameters with the arguments by value, in declaration
-    // order. No argument is a cell of the callee's, which only its own body names.
     const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
-    for (size_t i = bound; i < function.parameters.size(); ++i) *function.parameters[i] = 0.0f;
-    for (float *cell : function.others) *cell = 0.0f;
+    if (!reentered) {
+        for (size_t i = bound; i < function.parameters.size(); ++i) *function.parameters[i] = 0.0f;
+        for (float *cell : function.others) *cell = 0.0f;
+    }
+    // The arguments by value, in declaration order. No argument is a cell of the callee's,
+    // which only its own body names.
     const float *const *argument = &code.operands[in->first];
     for (size_t i = 0; i < bound; ++i) *function.parameters[i] = *argument[i];
     in = start + function.entry;
@@ -378,7 +383,7 @@ leaveWith: {
     const float *kept = saved.data() + savedTop;
     for (int32_t i = 0; i < call.saveCount; ++i) *code.saves[call.saveFirst + i] = *kept++;
     if (--running[call.target] > 0)
-        for (float *cell : code.functions[call.target].locals) *cell = *kept++;
+        for (float *cell : frame.function->locals) *cell = *kept++;
     // The call's value, and the variable it is assigned to when the call stores it.
     *call.cell = call.node->value = *call.result = returned;
     in = &call + 1;

@@ -126,9 +126,10 @@ TEST(Interpreter, ARecursiveCallKeepsTheValuesItsCallerHolds) {
     const Case cases[] = {
         {"function f() { function z() { } n = n - 1; if (n > 0) return n * 10 + f(); return 0; } n = 3; r = f();", 30},
         {"function f() { function z() { } n = n - 1; if (n > 0) return n + f(); return 0; } n = 3; r = f();", 3},
-        // The second pass of the loop reads k and i, locals that the calls within changed.
-        {"function f(k) { i = 0; while (i < 2) { i = i + 1; if (i == 2) return k * 10 + i;\n"
-         "function z() { } d = d + 1; if (d < 3) f(0); } } r = f(7);", 72},
+        // Each call starts i at 0; the second pass of the loop reads k and i, locals that the
+        // calls within changed.
+        {"function f(k) { while (i < 2) { i = i + 1; if (i == 2) return k * 10 + i;\n"
+         "function z() { } d = d + 1; if (d < 3) s = f(d) + s; } } r = f(7) * 1000 + s;", 72034},
     };
     for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "r"), c.r) << c.script;
 }
