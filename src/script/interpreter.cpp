@@ -355,7 +355,7 @@ call: {
     }
     // The arguments by value, in declaration order. No argument is a cell of the callee's,
     // which only its own body names.
-    const float *const *argument = &code.operands[in->first];
+    const float *const *argument = code.operands.data() + in->first;
     for (size_t i = 0; i < bound; ++i) *function.parameters[i] = *argument[i];
     in = start + function.entry;
     goto *handlers[in->op];
