@@ -8,6 +8,7 @@
 // every other nesting is followed by recursion, bounded by maxNesting.
 #include "script/compiler.h"
 
+#include <algorithm>
 #include <span>
 
 #include "script/huge_pages.h"
@@ -179,16 +180,38 @@ void storeElementAgain(Emitter &e, ScriptNode *target, ScriptNode *node) {
              .right = index.where, .cell = symbol->elements.get(), .node = node});
 }
 
-// Stores an arithmetic result into a variable in the same instruction that computes it, when
-// the last instruction computed value; false when it did not.
-bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
+// The last instruction when it computed value, else null.
+Instruction *computedBy(Emitter &e, const Operand &value) {
     std::vector<Instruction> &instructions = e.code.instructions;
-    if (!value.temporary || instructions.empty()) return false;
-    Instruction &last = instructions.back();
-    if (last.result != value.where || last.op < opAdd || last.op > opDivide) return false;
-    last.op = static_cast<Opcode>(opAddStore + (last.op - opAdd));
-    last.cell = cell;
-    last.node = node;
+    if (!value.temporary || instructions.empty() || instructions.back().result != value.where) return nullptr;
+    return &instructions.back();
+}
+
+bool isArithmetic(Opcode op) { return op >= opAdd && op <= opDivide; }
+
+// Stores an arithmetic result or a call's value into a variable in the same instruction that
+// computes it, when the last instruction computed value; false when it did not.
+bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
+    Instruction *last = computedBy(e, value);
+    if (last && last->op == opCall) {
+        // The call's node keeps its value through node, the assignment's through result.
+        last->result = &node->value;
+        last->cell = cell;
+        return true;
+    }
+    if (!last || !isArithmetic(last->op)) return false;
+    last->op = static_cast<Opcode>(opAddStore + (last->op - opAdd));
+    last->cell = cell;
+    last->node = node;
+    return true;
+}
+
+// Returns an arithmetic result from the instruction that computes it, when the last
+// instruction computed value; false when it did not.
+bool fuseReturn(Emitter &e, const Operand &value) {
+    Instruction *last = computedBy(e, value);
+    if (!last || !isArithmetic(last->op)) return false;
+    last->op = static_cast<Opcode>(opAddReturn + (last->op - opAdd));
     return true;
 }
 
@@ -263,6 +286,8 @@ Operand compileBinaryChain(Emitter &e, ScriptNode *node) {
 }
 
 // A call: the arguments left to right; inside a body, the temporaries still pending are kept.
+// No argument is read in place from a cell of the callee's: where the callee's locals are in
+// scope, its name is one of them and names no function.
 Operand compileCall(Emitter &e, ScriptNode *node) {
     std::vector<OperandSource> arguments;
     ScriptNode *list = node->child1;
@@ -279,7 +304,7 @@ Operand compileCall(Emitter &e, ScriptNode *node) {
     if (e.inFunction) code.saves.insert(code.saves.end(), e.pending.begin(), e.pending.end());
     emit(e, {.op = opCall, .target = node->symbol->function, .count = static_cast<int32_t>(where.size()), .first = first,
              .saveFirst = saveFirst, .saveCount = static_cast<int32_t>(code.saves.size()) - saveFirst,
-             .result = &node->value, .node = node});
+             .result = &node->value, .cell = &node->value, .node = node});
     return temporary(node);
 }
 
@@ -467,9 +492,11 @@ void compileStatement(Emitter &e, ScriptNode *node) {
     case nodeExit:
         emit(e, {.op = opExit});
         return;
-    case nodeReturn:
-        emit(e, {.op = opReturn, .left = compileValue(e, node->child1).where});
+    case nodeReturn: {
+        const Operand value = compileValue(e, node->child1);
+        if (!fuseReturn(e, value)) emit(e, {.op = opReturn, .left = value.where});
         return;
+    }
     case nodeObjectCommand: case nodeDeformCommand: case nodeSceneCommand: case nodeSkyboxCommand:
     case nodeFlareCommand: case nodeLightCommand: case nodeWaterCommand: case nodeBloomCommand:
     case nodeBlurCommand: case nodeShadowCommand: case nodeCsgCommand: case nodeGlowCommand:
@@ -497,13 +524,16 @@ ScriptCode compileScript(ScriptProgram &program) {
         symbol->function = -1;
         if (symbol->kind != symbolFunction || !symbol->body) continue;
         symbol->function = static_cast<int32_t>(code.functions.size());
-        code.functions.push_back({symbol, 0, {}, {}});
+        code.functions.push_back({symbol, 0, {}, {}, {}});
         for (ScriptSymbol *parameter : symbol->parameters) code.functions.back().parameters.push_back(&parameter->value);
     }
     // A body's locals: every scalar symbol of its scope, parameters included.
     for (ScriptSymbol *symbol = program.firstSymbol; symbol; symbol = symbol->next) {
-        if (symbol->scope && symbol->scope->function >= 0 && !symbol->elements)
-            code.functions[symbol->scope->function].locals.push_back(&symbol->value);
+        if (!symbol->scope || symbol->scope->function < 0 || symbol->elements) continue;
+        ScriptFunction &function = code.functions[symbol->scope->function];
+        function.locals.push_back(&symbol->value);
+        if (std::ranges::find(symbol->scope->parameters, symbol) == symbol->scope->parameters.end())
+            function.others.push_back(&symbol->value);
     }
     Emitter main{code};
     if (program.root) compileStatement(main, program.root);

@@ -40,8 +40,11 @@ enum Opcode : uint8_t {
     opIncrementJumpIfLess,  // a counting loop's step and test: *cell = *result = *cell + 1, then
                             // node's value = *left < *right; go back to target when 1
     opCall,             // call function target (-1: none, yields 0) with the operand list;
-                        // the result goes to *result when it returns
+                        // when it returns, *cell = node's value = *result = the value (the
+                        // call assigned to a variable; else cell and result are node's value)
     opReturn,           // back to the caller with *left; at the top level the script ends
+    opAddReturn, opSubtractReturn, opMultiplyReturn, opDivideReturn,  // *result = *left op *right,
+                                                                      // returned as opReturn does
     opEnd,              // the script is done
     opPrint,            // show "script print: %f" with *left
     opPrintText,        // show "script print: %s" with node's symbol's name
@@ -71,6 +74,7 @@ struct ScriptFunction {
     int32_t entry;                    // its first instruction
     std::vector<float *> locals;      // value cells of its parameters and scalar locals
     std::vector<float *> parameters;  // value cells of its parameters, in declaration order
+    std::vector<float *> others;      // value cells of its scalar locals that are no parameter
 };
 
 struct ScriptCode {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -96,14 +97,10 @@ int32_t postStatement(ScriptSession &session, const Instruction &in) {
 }
 
 struct CallFrame {
-    const Instruction *returnTo;     // the instruction after the call
-    const Instruction *call;         // the call, which receives the result
+    const Instruction *call;         // the call, which receives the result and goes on after it
     const ScriptFunction *function;  // the function running
     size_t savedAt;                  // where the values kept for the caller start in `saved`
 };
-
-// Most arguments a call passes through a buffer on the stack; more go through the heap.
-constexpr int32_t stackArguments = 8;
 
 }  // namespace
 
@@ -111,10 +108,13 @@ void runScript(ScriptSession &session) {
     const ScriptCode &code = session.code;
     const std::atomic<bool> &runFlag = session.runFlag;
     uint32_t randomState = session.randomSeed;
-    std::vector<CallFrame> frames;
+    // The calls in progress, frames[0 .. depth); room for the deepest is taken at the first
+    // call, and its pages only as calls reach them.
+    std::unique_ptr<CallFrame[]> frames;
+    int32_t depth = 0;
+    std::vector<int32_t> running(code.functions.size());  // calls in progress of each function
     std::vector<float> saved;      // callers' temporaries and locals while calls run, up to savedTop
     size_t savedTop = 0;
-    std::vector<float> manyArguments;  // a call's argument values beyond the stack buffer's room
     const Instruction *const start = code.instructions.data();
     // Every loop round and call passes here: the lock step's pause, then the run flag.
     int64_t stepsLeft = stepsBetweenPauses;
@@ -146,11 +146,13 @@ void runScript(ScriptSession &session) {
         &&jumpIfEqual, &&jumpIfNotEqual, &&jumpIfGreater,
         &&jumpIfLess, &&jumpIfGreaterEqual, &&jumpIfLessEqual,
         &&incrementJumpIfLess,
-        &&call, &&leave, &&end, &&print, &&printText, &&sleep, &&exit, &&post,
+        &&call, &&leave, &&addReturn, &&subtractReturn, &&multiplyReturn, &&divideReturn,
+        &&end, &&print, &&printText, &&sleep, &&exit, &&post,
     };
     static_assert(std::size(handlers) == opPost + 1);
 
     const Instruction *in = start;
+    float returned;  // the value of the return being made
     goto *handlers[in->op];
 
 copy:
@@ -319,51 +321,72 @@ call: {
     if (!goOn()) return;
     if (in->target < 0) {
         // Not a defined function: the call yields 0.
-        *in->result = 0.0f;
+        *in->cell = in->node->value = *in->result = 0.0f;
         goto *handlers[(++in)->op];
     }
     const ScriptFunction &function = code.functions[in->target];
-    if (frames.size() >= static_cast<size_t>(maxCallDepth)) {
+    if (depth == maxCallDepth) {
         reportScriptError(in->node->line, "function calls nested deeper than " + std::to_string(maxCallDepth) + ": '" +
                                               function.symbol->name.get() + "'");
         return;
     }
-    // The arguments are read first: they may live in cells the call is about to reset.
-    float fewArguments[stackArguments];
-    float *arguments = fewArguments;
-    if (in->count > stackArguments) {
-        manyArguments.resize(static_cast<size_t>(in->count));
-        arguments = manyArguments.data();
+    if (!frames) frames.reset(new CallFrame[maxCallDepth]);
+    frames[depth++] = {in, &function, savedTop};
+    // The caller's temporaries, and the function's locals when it runs already: a function
+    // that does not run has locals no one reads. Each call starts its locals at 0, but for
+    // the parameters that take an argument.
+    const bool reentered = running[in->target]++ > 0;
+    if (in->saveCount > 0 || reentered) {
+        const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + (reentered ? function.locals.size() : 0);
+        if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
+        float *kept = saved.data() + savedTop;
+        savedTop = needed;
+        for (int32_t i = 0; i < in->saveCount; ++i) *kept++ = *code.saves[in->saveFirst + i];
+        if (reentered)
+            for (float *cell : function.locals) {
+                *kept++ = *cell;
+                *cell = 0.0f;
+            }
     }
-    for (int32_t i = 0; i < in->count; ++i) arguments[i] = *code.operands[in->first + i];
-    const size_t needed = savedTop + static_cast<size_t>(in->saveCount) + function.locals.size();
-    if (needed > saved.size()) saved.resize(std::max(needed, 2 * saved.size()));
-    frames.push_back({in + 1, in, &function, savedTop});
-    for (int32_t i = 0; i < in->saveCount; ++i) saved[savedTop++] = *code.saves[in->saveFirst + i];
-    // Each call starts with its locals at 0; the caller's values come back on return.
-    for (float *cell : function.locals) {
-        saved[savedTop++] = *cell;
-        *cell = 0.0f;
-    }
-    // Arguments by value into the parameters, in declaration order.
     const size_t bound = std::min(function.parameters.size(), static_cast<size_t>(in->count));
-    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = arguments[i];
+    if (!reentered) {
+        for (size_t i = bound; i < function.parameters.size(); ++i) *function.parameters[i] = 0.0f;
+        for (float *cell : function.others) *cell = 0.0f;
+    }
+    // The arguments by value, in declaration order. No argument is a cell of the callee's,
+    // which only its own body names.
+    const float *const *argument = code.operands.data() + in->first;
+    for (size_t i = 0; i < bound; ++i) *function.parameters[i] = *argument[i];
     in = start + function.entry;
     goto *handlers[in->op];
 }
-leave: {
-    const float result = *in->left;
+addReturn:
+    returned = *in->result = *in->left + *in->right;
+    goto leaveWith;
+subtractReturn:
+    returned = *in->result = *in->left - *in->right;
+    goto leaveWith;
+multiplyReturn:
+    returned = *in->result = *in->left * *in->right;
+    goto leaveWith;
+divideReturn:
+    returned = *in->result = *in->left / *in->right;
+    goto leaveWith;
+leave:
+    returned = *in->left;
+leaveWith: {
     // A return outside any function ends the script.
-    if (frames.empty()) return;
-    const CallFrame &frame = frames.back();
+    if (depth == 0) return;
+    const CallFrame &frame = frames[--depth];
     const Instruction &call = *frame.call;
     savedTop = frame.savedAt;
-    const float *kept = &saved[savedTop];
+    const float *kept = saved.data() + savedTop;
     for (int32_t i = 0; i < call.saveCount; ++i) *code.saves[call.saveFirst + i] = *kept++;
-    for (float *cell : frame.function->locals) *cell = *kept++;
-    *call.result = result;
-    in = frame.returnTo;
-    frames.pop_back();
+    if (--running[call.target] > 0)
+        for (float *cell : frame.function->locals) *cell = *kept++;
+    // The call's value, and the variable it is assigned to when the call stores it.
+    *call.cell = call.node->value = *call.result = returned;
+    in = &call + 1;
     goto *handlers[in->op];
 }
 end:

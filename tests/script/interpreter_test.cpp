@@ -54,6 +54,7 @@ TEST(Interpreter, Semantics) {
         {"i = 0; while (i < 10) i = i + 3; x = i;", 12},
         {"if (0) x = 1; else if (0.0) x = 2; else x = 3;", 3},
         {"x = 1; return 5; x = 2;", 1},
+        {"x = 1; return x + 1; x = 2;", 1},
         {"sleep 2; x = (time >= 2);", 1},  // the wall clock counts from the start
     };
     for (const Case &c : cases) {
@@ -125,6 +126,10 @@ TEST(Interpreter, ARecursiveCallKeepsTheValuesItsCallerHolds) {
     const Case cases[] = {
         {"function f() { function z() { } n = n - 1; if (n > 0) return n * 10 + f(); return 0; } n = 3; r = f();", 30},
         {"function f() { function z() { } n = n - 1; if (n > 0) return n + f(); return 0; } n = 3; r = f();", 3},
+        // Each call starts i at 0; the second pass of the loop reads k and i, locals that the
+        // calls within changed.
+        {"function f(k) { while (i < 2) { i = i + 1; if (i == 2) return k * 10 + i;\n"
+         "function z() { } d = d + 1; if (d < 3) s = f(d) + s; } } r = f(7) * 1000 + s;", 72034},
     };
     for (const Case &c : cases) EXPECT_EQ(value(*run(c.script), "r"), c.r) << c.script;
 }
@@ -212,6 +217,13 @@ TEST(Interpreter, Functions) {
         {"function half(v) { t = v / 2; return t; } t = 7; x = half(4) + t;", 9},
         {"function none(v) { v = v + 1; } x = none(1) + 5;", 5},
         {"x = missing() + 2;", 2},
+        {"x = 5; x = missing();", 0},
+        {"function two() { return 2; } x = (y = two()) + y;", 4},
+        {"function ratio(a, b) { return a / b; } x = ratio(7, 2) * 10 + ratio(1, 4);", 35.25},
+        {"function f(a, a) { return a; } x = f(1, 2);", 2},
+        // A later definition adds a parameter that the earlier calls do not pass: it starts at 0.
+        {"function f(a) { } for (i = 1; i < 3; i++) x = x * 100 + f(i);\n"
+         "function f(b) { c = a * 10 + b; b = 9; return c; }", 1020},
         {"function count() { k = k + 1; return k; } x = count() * 10 + count();", 11},
         {"function root(n) { i = 0; while (1) { if (i * i >= n) return i; i++; } } x = root(10);", 4},
         {"g = 5; function seesGlobal() { return g; } x = seesGlobal();", 0},
