@@ -57,9 +57,10 @@ constexpr const ClassRow *classTable[] = {
 
 std::span<const ClassRow *const> classRows() { return classTable; }
 
-// The object table owns instances of every class: it is made and destroyed where every
-// class is known.
+// The object table and the engine's baker own instances of classes: they are made and
+// destroyed where every class is known.
 ObjectTable::ObjectTable() = default;
 ObjectTable::~ObjectTable() = default;
+void BakerDeleter::operator()(cRadio *baker) const { delete baker; }
 
 }  // namespace tessary

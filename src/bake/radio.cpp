@@ -139,8 +139,6 @@ cRadio::cRadio(Engine &owner)
     glEndList();
 }
 
-void BakerDeleter::operator()(cRadio *baker) const { delete baker; }
-
 cRadio::~cRadio() {
     Engine &e = *engine;
     const bool gl = platform::makeCurrent(e.window, e.glContext);

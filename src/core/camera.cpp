@@ -3,40 +3,13 @@
 
 #include <cmath>
 
+#include "core/class_row.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "scene/object.h"
 
 namespace tessary {
 
 namespace {
-
-// Axis-aligned bounds of a box's corners, grown by `margin` on every side.
-struct Bounds {
-    Vec3 min, max;
-};
-
-Bounds boundsOf(const CornerBox &box, float margin) {
-    Bounds b{box.corners[0], box.corners[0]};
-    for (const Vec3 &c : box.corners) {
-        b.min = {std::fmin(b.min.x, c.x), std::fmin(b.min.y, c.y), std::fmin(b.min.z, c.z)};
-        b.max = {std::fmax(b.max.x, c.x), std::fmax(b.max.y, c.y), std::fmax(b.max.z, c.z)};
-    }
-    b.min = {b.min.x - margin, b.min.y - margin, b.min.z - margin};
-    b.max = {b.max.x + margin, b.max.y + margin, b.max.z + margin};
-    return b;
-}
-
-bool strictlyInside(const Bounds &b, float x, float y, float z) {
-    return x > b.min.x && x < b.max.x && y > b.min.y && y < b.max.y && z > b.min.z && z < b.max.z;
-}
-
-bool insideOrOn(const Bounds &b, double x, double y, double z) {
-    return x >= b.min.x && x <= b.max.x && y >= b.min.y && y <= b.max.y && z >= b.min.z && z <= b.max.z;
-}
-
-// Objects that take part in picking and collision.
-bool isSolid(const cObject *object) { return object && object->active && object->visible; }
 
 // Places the camera on its orbit from spinYaw and spinPitch, looking at the origin.
 void placeOnOrbit(Engine &e) {
@@ -92,25 +65,7 @@ void walkCamera(Engine &e, int direction) {
     if (e.collide) collideCamera(e, e.cameraTranslation, before);
 }
 
-bool collideCamera(Engine &e, Vec3 &newT, const Vec3 &oldT) {
-    const auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i) {
-        const cObject *object = objects.at(i);
-        if (!isSolid(object)) continue;
-        for (const MeshGroup &group : object->groups) {
-            if (!group.visible) continue;
-            const Bounds box = boundsOf(group.worldBox, 1);
-            if (!strictlyInside(box, -newT.x, -newT.y, -newT.z)) continue;
-            // Undo only the axes whose move alone enters the box: the camera slides along walls.
-            const Vec3 moved = newT;
-            if (strictlyInside(box, -moved.x, -oldT.y, -oldT.z)) newT.x = oldT.x;
-            if (strictlyInside(box, -oldT.x, -moved.y, -oldT.z)) newT.y = oldT.y;
-            if (strictlyInside(box, -oldT.x, -oldT.y, -moved.z)) newT.z = oldT.z;
-            return true;
-        }
-    }
-    return false;
-}
+bool collideCamera(Engine &e, Vec3 &newT, const Vec3 &oldT) { return objectHooks().collide(e, newT, oldT); }
 
 void mouseLook(Engine &e) {
     if (e.mouseX == e.mousePrevX && e.mouseY == e.mousePrevY) return;
@@ -124,11 +79,8 @@ void mouseLook(Engine &e) {
         const Vec3 &r = e.cameraRotation;
         if (dy != 0) setCameraRotation(e, -(r.x + dy * t), r.y, r.z);
         if (dx != 0) setCameraRotation(e, -r.x, r.y + dx * t, r.z);
-    } else if (cObject *object = e.table.objects.at(e.focus)) {
-        object->rotation.x += dy * t;
-        object->rotation.y += dx * t;
-        rebuildMatrix(*object);
-        object->update = true;
+    } else {
+        objectHooks().turn(e, e.focus, dy * t, dx * t);
     }
     e.mousePrevX = e.mouseX;
     e.mousePrevY = e.mouseY;
@@ -142,12 +94,7 @@ int pickCenterObject(Engine &e) {
     glReadPixels(e.windowWidth / 2, e.windowHeight / 2, 1, 1, GL_DEPTH_COMPONENT, GL_FLOAT, &depth);
     GLdouble x = 0, y = 0, z = 0;
     gluUnProject(e.windowWidth * 0.5, e.windowHeight * 0.5, depth, modelview, projection, e.viewport, &x, &y, &z);
-    const auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i) {
-        const cObject *object = objects.at(i);
-        if (isSolid(object) && insideOrOn(boundsOf(object->worldBox, 1), x, y, z)) return i;
-    }
-    return -1;
+    return objectHooks().pick(e, x, y, z);
 }
 
 }  // namespace tessary

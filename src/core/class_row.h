@@ -39,6 +39,25 @@ enum class RenderPass : uint8_t {
 
 using FrameHook = void (*)(Engine &);
 
+// What core does with the scene's mesh objects without knowing their class: camera, view and
+// light changes mark them for a new visibility pass, the "draw", "shader", "vprog" and "fprog"
+// scene commands and the draw-mode key reach them, and the camera collides with them, picks
+// them and turns the one in focus. The object class gives these through its row. An index
+// is an object's slot; one without an object is ignored.
+struct ObjectHooks {
+    FrameHook markChanged;  // sets every object's update mark
+    void (*setPrimitive)(Engine &, int32_t primitive);  // every object draws with it
+    // Gives object index the vertex (or fragment) program id; nothing for id -1.
+    void (*attachProgram)(Engine &, int32_t index, bool fragment, int32_t id);
+    // Undoes the axes of the camera's move from oldT to newT that enter the box of a visible
+    // group of a solid object; true when one was hit.
+    bool (*collide)(const Engine &, Vec3 &newT, const Vec3 &oldT);
+    // The first solid object whose box, grown by 1, holds the world point; -1 none.
+    int32_t (*pick)(const Engine &, double x, double y, double z);
+    // Mouse look on object index: its rotation grows by (pitch, yaw) degrees.
+    void (*turn)(Engine &, int32_t index, float pitch, float yaw);
+};
+
 struct PassHook {
     RenderPass pass = RenderPass::none;
     FrameHook draw = nullptr;
@@ -71,6 +90,7 @@ struct ClassRow {
     // What to say of a name that holds none of its keywords, when the class knows better than
     // the listing of its keywords; empty otherwise.
     std::string (*unmatchedText)(const Engine &, const char *name) = nullptr;
+    const ObjectHooks *objects = nullptr;  // the mesh objects' class only
 };
 
 // Every class, in the order the engine runs them. Defined by the one table of classes.
@@ -82,6 +102,9 @@ std::span<const GenericCommand> genericCommands(uint8_t statement);
 
 // The row of a command kind, or null.
 const ClassRow *classRowOfKind(uint8_t kind);
+
+// The hooks of the class of mesh objects, which the table always holds.
+const ObjectHooks &objectHooks();
 
 // The rows' hooks, in row order.
 void updateClasses(Engine &engine);

@@ -24,8 +24,6 @@
 #include "resources/programs.h"
 #include "resources/screenshot.h"
 #include "resources/texture.h"
-// "draw" sets the primitive of every object.
-#include "scene/object.h"
 #include "script/tree.h"
 
 namespace tessary {
@@ -44,8 +42,7 @@ struct SceneCommand {
 
 void setDrawMode(Engine &e, const float *a) {
     e.defaultPrimitive = flag(a[0]) ? GL_TRIANGLES : GL_LINES;
-    for (auto &slot : e.table.objects.slots)
-        if (slot) slot->primitive = e.defaultPrimitive;
+    objectHooks().setPrimitive(e, e.defaultPrimitive);
 }
 
 void setFogRange(Engine &e, const float *a) {
@@ -65,10 +62,7 @@ void setWantedFps(Engine &e, const float *a) {
 
 // "shader", "vprog", "fprog": give object a1 the program a2.
 void attachObjectProgram(Engine &e, const float *a, bool fragment) {
-    const int index = truncateToInt(a[0]);
-    const int id = truncateToInt(a[1]);
-    cObject *object = e.table.objects.at(index);
-    if (id != -1 && object) attachProgram(e, *object, fragment, id);
+    objectHooks().attachProgram(e, truncateToInt(a[0]), fragment, truncateToInt(a[1]));
 }
 
 // "cubemap": the scene's cube map, from CUBEMAP_right ... CUBEMAP_front; missing faces are said.

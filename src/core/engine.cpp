@@ -15,8 +15,6 @@
 #include "core/scene_watch.h"
 #include "resources/frame_recording.h"
 #include "resources/texture.h"
-// Camera and view changes mark every object changed.
-#include "scene/object.h"
 #include "script/runner.h"
 
 namespace tessary {
@@ -115,11 +113,7 @@ std::string dataFolderFor(const std::string &programFolder, const std::string &d
     return (found.empty() ? programFolder + "Data" : found) + "/";
 }
 
-void markAllObjectsChanged(Engine &e) {
-    auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i)
-        if (cObject *object = objects.at(i)) object->update = true;
-}
+void markAllObjectsChanged(Engine &e) { objectHooks().markChanged(e); }
 
 std::string dataFilePath(const Engine &e, const std::string &name, const char *extension) {
     return platform::resolvePath(e.dataFolder, name + "." + extension);

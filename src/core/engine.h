@@ -64,8 +64,8 @@ struct RunOptions {
     bool watch = false;      // reload the scene when script.txt or a file it read is saved
 };
 
-// Destroys the baker in its own module, where its class is known. It takes over a baker
-// made by std::make_unique as well.
+// Destroys the baker in the table of classes, where its class is known. It takes over a
+// baker made by std::make_unique as well.
 struct BakerDeleter {
     BakerDeleter() = default;
     BakerDeleter(std::default_delete<cRadio>) {}

@@ -7,13 +7,13 @@
 #include "core/engine.h"
 #include "core/fade.h"
 #include "core/frame_pacing.h"
+#include "core/frustum.h"
 #include "core/gl.h"
 #include "core/input.h"
 #include "core/scene_watch.h"
 #include "platform/platform.h"
 #include "resources/font.h"
 #include "resources/frame_recording.h"
-#include "scene/culling.h"
 #include "script/runner.h"
 
 namespace tessary {

@@ -2,12 +2,12 @@
 #include "core/input.h"
 
 #include "core/camera.h"
+#include "core/class_row.h"
 #include "core/engine.h"
 #include "core/gl.h"
 #include "core/gl_context.h"
 #include "platform/platform.h"
 #include "resources/screenshot.h"
-#include "scene/object.h"
 
 namespace tessary {
 
@@ -30,8 +30,7 @@ void cycleFocus(Engine &e) {
 
 void toggleDrawMode(Engine &e) {
     e.defaultPrimitive = e.defaultPrimitive == GL_LINES ? GL_TRIANGLES : GL_LINES;
-    for (auto &slot : e.table.objects.slots)
-        if (slot) slot->primitive = e.defaultPrimitive;
+    objectHooks().setPrimitive(e, e.defaultPrimitive);
 }
 
 void buttonDown(Engine &e, uint32_t lParam, int32_t button) {

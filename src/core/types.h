@@ -1,6 +1,8 @@
 // Small value types shared by every subsystem.
 #pragma once
 
+#include <array>
+
 namespace tessary {
 
 struct Vec3 {
@@ -12,6 +14,13 @@ inline Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}
 inline Vec3 operator*(Vec3 a, float k) { return {a.x * k, a.y * k, a.z * k}; }
 inline Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
 inline float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+// A box by its eight corners, so that it stays one when transformed: 0 (minX, maxY, maxZ),
+// 1 (maxX, maxY, maxZ), 2 (maxX, minY, maxZ), 3 (minX, minY, maxZ), then 4..7 the same on
+// the minZ face.
+struct CornerBox {
+    std::array<Vec3, 8> corners{};
+};
 
 // Degrees to radians with the engine's own value of pi.
 constexpr double degreesToRadians = 3.14159265359 / 180.0;

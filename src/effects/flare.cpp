@@ -9,11 +9,11 @@
 #include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
+#include "core/frustum.h"
 #include "core/gl.h"
 #include "effects/effect_timer.h"
 #include "effects/instance_command.h"
 #include "effects/screen_pass.h"
-#include "scene/culling.h"
 #include "scene/object.h"
 
 namespace tessary {

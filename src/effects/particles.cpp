@@ -9,13 +9,13 @@
 #include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
+#include "core/frustum.h"
 #include "core/gl.h"
 #include "core/gl_extensions.h"
 #include "core/random.h"
 #include "effects/effect_timer.h"
 #include "effects/instance_command.h"
 #include "resources/texture.h"
-#include "scene/culling.h"
 #include "scene/object.h"
 
 namespace tessary {

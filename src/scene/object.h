@@ -4,7 +4,6 @@
 // owns its groups, face sets and GL buffers.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,12 +14,6 @@
 namespace tessary {
 
 struct Engine;
-
-// Eight corners: 0 (minX, maxY, maxZ), 1 (maxX, maxY, maxZ), 2 (maxX, minY, maxZ),
-// 3 (minX, minY, maxZ), then 4..7 the same on the minZ face.
-struct CornerBox {
-    std::array<Vec3, 8> corners{};
-};
 
 struct TexCoord {
     float s = 0, t = 0;

@@ -305,6 +305,7 @@ constinit const ClassRow objectRow{
     .presented = clearUpdateMarks,
     .teardown = [](Engine &e) { freeRange(e.table.objects); },
     .loadMesh = loadMeshObject,
+    .objects = &objectClassHooks,
 };
 
 }  // namespace tessary

@@ -7,6 +7,7 @@ namespace tessary {
 
 struct ClassRow;
 struct Engine;
+struct ObjectHooks;
 
 // args[0] is the object slot, args[1..4] a1..a4. An empty slot accepts any name and does
 // nothing; otherwise false when the name holds no keyword of the table. Result 0.
@@ -14,5 +15,7 @@ bool handleObjectCommand(Engine &engine, const char *name, const float args[5], 
 
 // The class's row in the engine's table of classes.
 extern const ClassRow objectRow;
+// What core does with the objects (object_hooks.cpp); the row gives it.
+extern const ObjectHooks objectClassHooks;
 
 }  // namespace tessary

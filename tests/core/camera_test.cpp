@@ -168,6 +168,27 @@ TEST(Camera, WalkingIntoABoxStopsAtTheWall) {
     expectVec(e.cameraTranslation, 0, 0, -15, "blocked");
 }
 
+// Camera moves mark every object for a new visibility pass, and the draw-mode key switches
+// every object between triangles and lines; an empty slot in between is skipped.
+TEST(Camera, MovesAndTheDrawModeKeyReachEveryObject) {
+    Engine e;
+    runningEngine(e);
+    for (int i = 0; i < 3; ++i) e.table.objects.create(e);
+    e.table.objects.remove(1);
+    const auto objects = {e.table.objects.at(0), e.table.objects.at(2)};
+    for (cObject *object : objects) object->update = false;
+    setCameraRotation(e, 0, 30, 0);
+    for (cObject *object : objects) EXPECT_TRUE(object->update) << "a turn of the camera";
+    for (cObject *object : objects) object->update = false;
+    setCameraPosition(e, 1, 2, 3);
+    for (cObject *object : objects) EXPECT_TRUE(object->update) << "a move of the camera";
+
+    keyAction(e, e.keys.keyDrawMode);
+    for (cObject *object : objects) EXPECT_EQ(object->primitive, GL_LINES);
+    keyAction(e, e.keys.keyDrawMode);
+    for (cObject *object : objects) EXPECT_EQ(object->primitive, GL_TRIANGLES);
+}
+
 TEST(Camera, MouseLookMovesWhatTheFocusSelects) {
     Engine e;
     runningEngine(e);

@@ -88,3 +88,15 @@ TEST(ClassRows, OneRowPerKind) {
     }
     EXPECT_EQ(classRows().size(), 16u);
 }
+
+// Core reaches the mesh objects only through the hooks of their row: exactly that row gives
+// them, every one of them set.
+TEST(ClassRows, TheObjectRowGivesEveryObjectHook) {
+    std::vector<std::string> giving;
+    for (const ClassRow *row : classRows())
+        if (row->objects) giving.push_back(row->statement);
+    ASSERT_EQ(giving, std::vector<std::string>{"object"});
+    const ObjectHooks &hooks = objectHooks();
+    EXPECT_TRUE(hooks.markChanged && hooks.setPrimitive && hooks.attachProgram && hooks.collide && hooks.pick &&
+                hooks.turn);
+}
