@@ -2,9 +2,10 @@
 # Frame time of the drawing benchmark's two scenes, drawn by the engine and by Irrlicht 1.8's
 # OpenGL driver under the same X server and llvmpipe: 150 lit, textured tori of 2304
 # triangles, two lights, the camera turning every frame (trilinear filtering); and 150 lit,
-# textured spheres of 3,200 triangles, one light, the camera still and every sphere in view
-# (bilinear mip-mapped filtering). Runs interleaved, medians of ROUNDS rounds, wall and CPU
-# time (every thread of the process, the software renderer's included).
+# textured spheres of 3,200 triangles, one light, the camera still, every sphere in view and
+# each row hiding part of the next (bilinear mip-mapped filtering). Runs interleaved, medians
+# of ROUNDS rounds, wall and CPU time (every thread of the process, the software renderer's
+# included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${FRAMES:-60}
@@ -47,7 +48,7 @@ echo "ms per frame, wall (CPU of every thread of the process)"
 printf 'turning tori (150 x 2304 triangles, 2 lights, trilinear, 0.6 degrees a frame): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
   "${o[turning]}" "${o[cputurning]}" "${p[turning]}" "${p[cputurning]}" \
   "$(ratio "${o[turning]}" "${p[turning]}")" "$(ratio "${o[cputurning]}" "${p[cputurning]}")"
-printf 'still spheres (150 x 3200 triangles, 1 light, bilinear mip-mapped, all in view): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
+printf 'still spheres (150 x 3200 triangles, 1 light, bilinear mip-mapped, all in view, rows overlapping): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
   "${o[spherestill]}" "${o[spherecpustill]}" "${p[spherestill]}" "${p[spherecpustill]}" \
   "$(ratio "${o[spherestill]}" "${p[spherestill]}")" "$(ratio "${o[spherecpustill]}" "${p[spherecpustill]}")"
 echo "triangles drawn in the last frame: tori engine $oursTriangles, Irrlicht $peerTriangles; spheres engine $oursSphereTriangles, Irrlicht $peerSphereTriangles"
