@@ -84,7 +84,6 @@ void resetEngine(Engine &e) {
     e.stencilBuffer = false;
     e.depthClamp = false;
     e.framebufferObjects = false;
-    e.twoSidedStencil = false;
 
     // Start-up step 3: the settings in force when the frame loop begins.
     e.running = false;

@@ -163,7 +163,6 @@ struct Engine {
     bool stencilBuffer;        // the context has an 8-bit stencil buffer: shadows and CSG draw
     bool depthClamp;           // GL_DEPTH_CLAMP exists: shadow volumes reach past the far plane
     bool framebufferObjects;   // off-screen passes may draw into framebuffer objects
-    bool twoSidedStencil;      // a shadow volume counts both its faces in one draw
     uint32_t randomState;      // the main thread's random generator (core/random.h)
     std::unique_ptr<FrameRecording> recording;  // --record: the frames on their way to files, or null
     std::unique_ptr<SceneWatch> watch;  // --watch: the data folder's watch and the refused script's errors, or null

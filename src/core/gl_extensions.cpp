@@ -1,8 +1,6 @@
 // Extension detection and the process-wide entry-point table. Main thread.
 #include "core/gl_extensions.h"
 
-#include <cstdio>
-
 #include "core/engine.h"
 #include "platform/platform.h"
 
@@ -66,18 +64,6 @@ void loadEntryPoints(const ExtensionPlan &plan) {
     }
     if (plan.framebuffers != ExtensionPlan::Framebuffers::none)
         loadFramebufferEntryPoints(plan.framebuffers == ExtensionPlan::Framebuffers::arb ? "" : "EXT");
-    if (plan.twoSidedStencil == ExtensionPlan::TwoSidedStencil::separate)
-        load(ext.glStencilOpSeparate, "glStencilOpSeparate");
-    if (plan.twoSidedStencil == ExtensionPlan::TwoSidedStencil::ext)
-        load(ext.glActiveStencilFaceEXT, "glActiveStencilFaceEXT");
-}
-
-// The GL version of the current context as major * 10 + minor; 0 when unreadable.
-int32_t glVersion() {
-    const char *text = reinterpret_cast<const char *>(glGetString(GL_VERSION));
-    int major = 0, minor = 0;
-    if (!text || std::sscanf(text, "%d.%d", &major, &minor) != 2) return 0;
-    return major * 10 + minor;
 }
 
 }  // namespace
@@ -103,14 +89,6 @@ bool decideCapabilities(Engine &engine, const DriverCaps &caps, ExtensionPlan &p
     else if (has("GL_EXT_framebuffer_object") && has("GL_EXT_packed_depth_stencil"))
         plan.framebuffers = ExtensionPlan::Framebuffers::ext;
     engine.framebufferObjects = plan.framebuffers != ExtensionPlan::Framebuffers::none;
-    // A shadow volume counted in one draw meets its front and back faces in any order, so a
-    // count may pass below 0 on the way: the counts must wrap (GL 1.4 or the extension).
-    using TwoSided = ExtensionPlan::TwoSidedStencil;
-    if (caps.version >= 20)
-        plan.twoSidedStencil = TwoSided::separate;
-    else if (has("GL_EXT_stencil_two_side") && (caps.version >= 14 || has("GL_EXT_stencil_wrap")))
-        plan.twoSidedStencil = TwoSided::ext;
-    engine.twoSidedStencil = plan.twoSidedStencil != TwoSided::none;
 
     // The gate: without three texture units, multitexture and combine, the renderer
     // keeps to its simplest paths.
@@ -152,7 +130,6 @@ bool detectExtensions(Engine &engine) {
     GLint maxSize = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     caps.maxTextureSize = maxSize;
-    caps.version = glVersion();
     currentExtensions = caps.extensions;
 
     ExtensionPlan plan;

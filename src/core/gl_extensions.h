@@ -51,10 +51,6 @@ struct GLEntryPoints {
     PFNGLBINDRENDERBUFFEREXTPROC glBindRenderbuffer = nullptr;
     PFNGLRENDERBUFFERSTORAGEEXTPROC glRenderbufferStorage = nullptr;
     PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmap = nullptr;
-    // Stencil operations of front and back faces apart: GL 2.0's, or else the
-    // GL_EXT_stencil_two_side face selector; at most one of the two is loaded.
-    PFNGLSTENCILOPSEPARATEPROC glStencilOpSeparate = nullptr;
-    PFNGLACTIVESTENCILFACEEXTPROC glActiveStencilFaceEXT = nullptr;
 };
 
 extern GLEntryPoints ext;
@@ -64,7 +60,6 @@ struct DriverCaps {
     std::string extensions;  // GL extension string, plus the platform's swap control
     int32_t textureUnits;    // texture units; 1 when the query says nothing
     int32_t maxTextureSize;  // largest texture edge
-    int32_t version = 0;     // GL version, major * 10 + minor
 };
 
 // Which entry-point groups the detection loads.
@@ -77,9 +72,6 @@ struct ExtensionPlan {
     bool multisampleFilterHint = false;
     // Framebuffer objects with packed depth and stencil: none, or the entry points' suffix.
     enum class Framebuffers { none, arb, ext } framebuffers = Framebuffers::none;
-    // Stencil operations per face with wrapping counts: none, GL 2.0's separate operations,
-    // or the EXT face selector.
-    enum class TwoSidedStencil { none, separate, ext } twoSidedStencil = TwoSidedStencil::none;
 };
 
 // True when the name occurs as a substring of the extension string.

@@ -12,7 +12,6 @@
 #include "core/class_row.h"
 #include "core/command_tables.h"
 #include "core/engine.h"
-#include "core/gl_extensions.h"
 #include "effects/instance_command.h"
 #include "effects/screen_pass.h"
 #include "scene/light.h"
@@ -322,37 +321,12 @@ bool needsDepthFail(const cShadow &shadow, const ShadowObjects &objects, const s
 
 // ---- Drawing ----
 
-// The stencil operations on depth fail and on depth pass of one kind of face.
-struct FaceCount {
-    GLenum depthFail, depthPass;
-};
-
-// Both faces of the volume counted in one draw, the outward (counter-clockwise) faces by
-// `front` and the others by `back`, culling off. The faces arrive in any order, so a count
-// may pass below 0 on the way and back: the operations wrap.
-void countBothFaces(FaceCount front, FaceCount back) {
-    glDisable(GL_CULL_FACE);
-    glFrontFace(GL_CCW);
-    if (ext.glStencilOpSeparate) {
-        ext.glStencilOpSeparate(GL_FRONT, GL_KEEP, front.depthFail, front.depthPass);
-        ext.glStencilOpSeparate(GL_BACK, GL_KEEP, back.depthFail, back.depthPass);
-        return;
-    }
-    glEnable(GL_STENCIL_TEST_TWO_SIDE_EXT);
-    ext.glActiveStencilFaceEXT(GL_BACK);
-    glStencilFunc(GL_ALWAYS, 1, ~0u);
-    glStencilOp(GL_KEEP, back.depthFail, back.depthPass);
-    ext.glActiveStencilFaceEXT(GL_FRONT);
-    glStencilOp(GL_KEEP, front.depthFail, front.depthPass);
-}
-
 // The stencil counting pass of one shadow. Depth pass: the volume's front faces in front of
 // the scene count up, its back faces down (with singlePass only the front faces count).
 // Depth fail, when the near plane may cut the volume: with the caps closing it, its back
 // faces behind the scene count up and its front faces behind it down, so a pixel keeps a
 // count where its surface lies inside the volume wherever the eye is. The far plane must
-// not cut the volume then: where the driver can, depths are clamped instead. Where the
-// driver has stencil operations per face, both faces count in one draw of the volume.
+// not cut the volume then: where the driver can, depths are clamped instead.
 void drawShadowVolume(cShadow &shadow, const std::array<Vec3, 4> &near) {
     if (!shadow.active) return;
     const ShadowObjects objects = objectsOf(shadow);
@@ -364,8 +338,6 @@ void drawShadowVolume(cShadow &shadow, const std::array<Vec3, 4> &near) {
         shadow.capsRecorded = true;
     }
     const cObject &placement = *objects.placement;
-    // With singlePass only the front faces count: one draw either way.
-    const bool twoSided = shadow.engine->twoSidedStencil && !shadow.singlePass;
     glPushAttrib(GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT | GL_STENCIL_BUFFER_BIT |
                  GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT);
     pushTransform(placement);
@@ -377,12 +349,7 @@ void drawShadowVolume(cShadow &shadow, const std::array<Vec3, 4> &near) {
         glEnable(GL_STENCIL_TEST);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glStencilFunc(GL_ALWAYS, 1, ~0u);
-        if (depthFail && twoSided) {
-            if (shadow.engine->depthClamp) glEnable(GL_DEPTH_CLAMP);
-            countBothFaces({GL_DECR_WRAP, GL_KEEP}, {GL_INCR_WRAP, GL_KEEP});
-            glCallList(shadow.displayList);
-            glCallList(shadow.capList);
-        } else if (depthFail) {
+        if (depthFail) {
             if (shadow.engine->depthClamp) glEnable(GL_DEPTH_CLAMP);
             glFrontFace(GL_CW);
             glStencilOp(GL_KEEP, GL_INCR, GL_KEEP);
@@ -392,9 +359,6 @@ void drawShadowVolume(cShadow &shadow, const std::array<Vec3, 4> &near) {
             glStencilOp(GL_KEEP, GL_DECR, GL_KEEP);
             glCallList(shadow.displayList);
             glCallList(shadow.capList);
-        } else if (twoSided) {
-            countBothFaces({GL_KEEP, GL_INCR_WRAP}, {GL_KEEP, GL_DECR_WRAP});
-            glCallList(shadow.displayList);
         } else {
             glFrontFace(GL_CCW);
             glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);

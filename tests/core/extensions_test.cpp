@@ -123,28 +123,6 @@ TEST(ExtensionGate, FramebufferObjectsUnderEitherNameAndWithoutTheGate) {
     }
 }
 
-// Shadow volumes count both faces in one draw with GL 2.0's separate stencil operations, or
-// else the EXT face selector with counts that wrap (GL 1.4 or the wrap extension).
-TEST(ExtensionGate, TwoSidedStencilByVersionOrExtensions) {
-    using TwoSided = ExtensionPlan::TwoSidedStencil;
-    const std::tuple<int, std::string, TwoSided> rows[] = {
-        {20, "", TwoSided::separate},
-        {45, "GL_EXT_stencil_two_side GL_EXT_stencil_wrap", TwoSided::separate},
-        {15, "GL_EXT_stencil_two_side", TwoSided::ext},
-        {13, "GL_EXT_stencil_two_side GL_EXT_stencil_wrap", TwoSided::ext},
-        {13, "GL_EXT_stencil_two_side", TwoSided::none},  // counts would stop at 0 and 255
-        {15, "GL_EXT_stencil_wrap", TwoSided::none},
-        {0, fullDriver, TwoSided::none},
-    };
-    for (const auto &[version, extensions, twoSided] : rows) {
-        Engine e;
-        ExtensionPlan plan;
-        decideCapabilities(e, {extensions, 4, 8192, version}, plan);
-        EXPECT_EQ(plan.twoSidedStencil, twoSided) << version << " " << extensions;
-        EXPECT_EQ(e.twoSidedStencil, twoSided != TwoSided::none) << version << " " << extensions;
-    }
-}
-
 TEST(ExtensionGate, NamesMatchAsSubstrings) {
     EXPECT_TRUE(hasExtension("GL_ARB_multitexture GL_EXT_foo", "GL_ARB_multi"));
     EXPECT_FALSE(hasExtension("GL_ARB_multitexture", "GL_ARB_multisample"));

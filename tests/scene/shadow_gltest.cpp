@@ -10,8 +10,6 @@
 #include "command_helper.h"
 #include "core/engine.h"
 #include "core/gl.h"
-#include "core/gl_extensions.h"
-#include "platform/platform.h"
 #include "resources/test_images.h"
 #include "scene/mesh_file.h"
 #include "scene/object.h"
@@ -247,52 +245,6 @@ TEST_F(StencilTest, TheShadowStaysWhenTheCameraWalksIntoTheVolume) {
         // Outside, the volume is counted in front of the scene and needs no caps.
         EXPECT_EQ(shadow.capsRecorded, step.inside) << what;
     }
-    expectNoGLError();
-}
-
-// Counting both faces of a volume in one draw (stencil operations per face, with GL 2.0's
-// separate operations or the EXT face selector) shades the same pixels as the two draws of a
-// driver without them: two casters and two lights whose shadows overlap, the eye outside every
-// volume (counted in front of the scene) and inside the slab's (counted behind it).
-TEST_F(StencilTest, BothFacesInOneDrawShadeAsTwoDraws) {
-    data.write("ground.obj", groundObj(400));
-    data.write("slab.obj", boxObj({0, 0, 0}, {30, 5, 200}));
-    startEngine();
-    ASSERT_TRUE(e->twoSidedStencil) << "the driver has stencil operations per face";
-    ASSERT_NE(ext.glStencilOpSeparate, nullptr);
-    show("ground", 0, 0, 0, grey);
-    const float slab = show("slab", 0, 50, 0, {255, 255, 255, 255});
-    const float cube = show("box", 45, 30, 60, {255, 255, 255, 255});
-    freeLight(0, 200, 0);
-    freeLight(120, 150, 40);
-    newShadow(slab, -1, {0, 0, 1, 0.25f});
-    newShadow(cube, -1, {0, 0, 1, 0.25f});
-    command(kindScene, "rotation", {-30, 0, 0});
-    const auto faceSelector = reinterpret_cast<PFNGLACTIVESTENCILFACEEXTPROC>(platform::glProcAddress("glActiveStencilFaceEXT"));
-    ASSERT_NE(faceSelector, nullptr);
-    const auto separate = ext.glStencilOpSeparate;
-    // One frame by each path: two draws, one draw with separate operations, one with the selector.
-    auto frameBy = [&](bool twoSided, bool selector) {
-        e->twoSidedStencil = twoSided;
-        ext.glStencilOpSeparate = selector ? nullptr : separate;
-        ext.glActiveStencilFaceEXT = selector ? faceSelector : nullptr;
-        runFrames(1);
-        return presentedFrame();
-    };
-    for (const float z : {-300.0f, 0.0f}) {
-        command(kindScene, "position", {0, 20, z});
-        const std::vector<uint8_t> twoDraws = frameBy(false, false);
-        expectColour(pixel(600, 400), blueShade[0], blueShade[1], blueShade[2], "under the slab");
-        for (const bool selector : {false, true}) {
-            const std::vector<uint8_t> oneDraw = frameBy(true, selector);
-            ASSERT_EQ(oneDraw.size(), twoDraws.size());
-            int differing = 0;
-            for (size_t i = 0; i < oneDraw.size(); ++i) differing += std::abs(oneDraw[i] - twoDraws[i]) > 1;
-            EXPECT_EQ(differing, 0) << (selector ? "face selector" : "separate operations") << ", eye at z " << z;
-        }
-    }
-    ext.glStencilOpSeparate = separate;
-    ext.glActiveStencilFaceEXT = nullptr;
     expectNoGLError();
 }
 
