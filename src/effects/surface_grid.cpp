@@ -33,11 +33,10 @@ int32_t groupVertexCount(const MeshGroup &group) { return static_cast<int32_t>(g
 bool hasNormalPerVertex(const MeshGroup &group) { return group.normals.size() == group.positions.size(); }
 
 MeshGroup *activeSurfaceGroup(Engine &engine, int32_t object, int32_t group, int32_t vertexCount) {
-    cObject *owner = engine.table.objects.at(object);
+    const cObject *owner = engine.table.objects.at(object);
     if (!owner || !owner->active) return nullptr;
     MeshGroup *grid = meshGroupAt(engine, object, group);
     if (!grid || groupVertexCount(*grid) != vertexCount || !hasNormalPerVertex(*grid)) return nullptr;
-    owner->meshMoves = true;
     return grid;
 }
 

@@ -22,9 +22,8 @@ MeshGroup *meshGroupAt(Engine &engine, int32_t object, int32_t group);
 int32_t groupVertexCount(const MeshGroup &group);
 bool hasNormalPerVertex(const MeshGroup &group);
 
-// The group a surface set up with vertexCount vertices drives, its object marked as one whose
-// mesh moves: null when the object is gone or inactive, or the group is gone or no longer
-// holds vertexCount vertices.
+// The group a surface set up with vertexCount vertices drives: null when the object is gone
+// or inactive, or the group is gone or no longer holds vertexCount vertices.
 MeshGroup *activeSurfaceGroup(Engine &engine, int32_t object, int32_t group, int32_t vertexCount);
 
 // Whether group `group` of `object`, holding vertexCount vertices, can be driven whole. A

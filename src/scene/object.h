@@ -111,7 +111,6 @@ struct cObject {
     bool hasTransparency = false;  // drawn again in the transparent pass
     bool usesNormalMaps = false;  // tangent frames are computed
     bool csgOperand = false;      // skipped in the opaque pass
-    bool meshMoves = false;       // a surface moves its vertices in place: the boxes may not hold them
     int16_t fixedMode = 0;        // 0 world; 1 or negative camera-centred; 2 or more eye-fixed
     int32_t cubeMap = 0;          // texture index of the object's own cube map
     int32_t frontFace = GL_CCW;   // GL_CCW, GL_CW, or 2 = face culling off

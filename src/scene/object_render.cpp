@@ -328,18 +328,6 @@ void endEnvironment(GLuint cubeMap) {
     }
 }
 
-// The passes that draw a face set, by its maps and the driver's features.
-struct FacePaths {
-    bool normalPath, embossPath, lightMapPlain, lightMapCorner, envPath;
-};
-
-FacePaths facePathsOf(const Engine &e, const FaceSet &set) {
-    const bool lightMapOn = set.lightMap != 0 && e.lightMaps;
-    return {set.normalMap != 0 && e.dot3Specular, set.bumpTexture != 0 && e.embossBump && firstLightOn(e) != nullptr,
-            lightMapOn && set.lightMapCorners.empty(), lightMapOn && !set.lightMapCorners.empty(),
-            set.envTexture != 0 && e.envMapping};
-}
-
 }  // namespace
 
 void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
@@ -349,7 +337,12 @@ void drawFaceSet(Engine &e, cObject &object, MeshGroup &group, FaceSet &set) {
         drawCornerLightMap(e, group, set, set.baseTexture);
         return;
     }
-    const auto [normalPath, embossPath, lightMapPlain, lightMapCorner, envPath] = facePathsOf(e, set);
+    const bool lightMapOn = set.lightMap != 0 && e.lightMaps;
+    const bool normalPath = set.normalMap != 0 && e.dot3Specular;
+    const bool embossPath = set.bumpTexture != 0 && e.embossBump && firstLightOn(e);
+    const bool lightMapPlain = lightMapOn && set.lightMapCorners.empty();
+    const bool lightMapCorner = lightMapOn && !set.lightMapCorners.empty();
+    const bool envPath = set.envTexture != 0 && e.envMapping;
 
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (normalPath) {
@@ -584,82 +577,10 @@ bool drawObjectFlat(Engine &e, cObject &object, int textureRole) {
     return true;
 }
 
-namespace {
-
-// ---- Opaque order ----
-
-// An object of the opaque pass, with what its place in the order depends on.
-struct OpaqueDraw {
-    cObject *object;
-    float distance;  // squared, from the eye to the middle of its world box
-    Vec3 low, high;  // its world box, grown to hold the mesh whole
-    bool pinned;     // keeps its place among all others
-};
-
-// Whether a face set of the opaque pass draws onto what the frame already holds: blended, or
-// a pass over its own earlier pass.
-bool drawsOverFrame(const Engine &e, const MeshGroup &group, const FaceSet &set) {
-    const FacePaths paths = facePathsOf(e, set);
-    return group.blendMode != 0 || paths.embossPath || paths.lightMapCorner || (paths.normalPath && set.specularMap != 0);
-}
-
-// An object whose picture depends on what was drawn before it, or whose box does not say
-// where it is drawn: camera-fixed, scaled at draw time, or moved in place by a surface.
-bool pinnedInOrder(const Engine &e, const cObject &object) {
-    if (!object.depthWrite || object.fixedMode != 0 || object.useScale || object.meshMoves) return true;
-    for (const MeshGroup &group : object.groups)
-        for (const FaceSet &set : group.faceSets)
-            if (!set.transparent && set.diffuse[3] != 0 && drawsOverFrame(e, group, set)) return true;
-    return false;
-}
-
-OpaqueDraw opaqueDraw(const Engine &e, cObject &object, const Vec3 &eye) {
-    // Box coordinates are cut toward zero: 2 more on each side holds the mesh after turning.
-    constexpr float margin = 2;
-    Vec3 low{1e30f, 1e30f, 1e30f}, high{-1e30f, -1e30f, -1e30f};
-    for (const Vec3 &c : object.worldBox.corners) {
-        low = {std::fmin(low.x, c.x - margin), std::fmin(low.y, c.y - margin), std::fmin(low.z, c.z - margin)};
-        high = {std::fmax(high.x, c.x + margin), std::fmax(high.y, c.y + margin), std::fmax(high.z, c.z + margin)};
-    }
-    const Vec3 d = (low + high) * 0.5f - eye;
-    return {&object, dot(d, d), low, high, pinnedInOrder(e, object)};
-}
-
-bool boxesMeet(const OpaqueDraw &a, const OpaqueDraw &b) {
-    return a.low.x <= b.high.x && b.low.x <= a.high.x && a.low.y <= b.high.y && b.low.y <= a.high.y &&
-           a.low.z <= b.high.z && b.low.z <= a.high.z;
-}
-
-// The opaque objects nearest first, so that the depth test rejects what they hide before it
-// is shaded. The depth test passes equal depths, so where two draws meet at one depth the
-// later wins: two objects whose boxes meet keep their slot order, and a pinned object keeps
-// its place among all. Taken in slot order, each object goes ahead of the farther objects at
-// the end of the order made so far that it is free to pass. Without lights, a lit object draws with the
-// lighting state that the objects before it leave: the slot order stands.
-std::vector<OpaqueDraw> opaqueOrder(Engine &e) {
-    std::vector<OpaqueDraw> order;
-    const Vec3 eye = e.cameraTranslation * -1.0f;
-    const bool mayMove = e.table.lights.count != 0;
-    auto &objects = e.table.objects;
-    for (int i = 0; i < objects.count; ++i) {
-        cObject *object = objects.at(i);
-        if (!object || object->csgOperand) continue;
-        const OpaqueDraw draw = opaqueDraw(e, *object, eye);
-        size_t place = order.size();
-        while (mayMove && !draw.pinned && place > 0) {
-            const OpaqueDraw &before = order[place - 1];
-            if (before.pinned || before.distance <= draw.distance || boxesMeet(before, draw)) break;
-            --place;
-        }
-        order.insert(order.begin() + std::ptrdiff_t(place), draw);
-    }
-    return order;
-}
-
-}  // namespace
-
 void drawOpaqueObjects(Engine &e) {
-    for (const OpaqueDraw &draw : opaqueOrder(e)) drawObject(e, *draw.object, 0);
+    auto &objects = e.table.objects;
+    for (int i = 0; i < objects.count; ++i)
+        if (cObject *object = objects.at(i); object && !object->csgOperand) drawObject(e, *object, 0);
 }
 
 void drawTransparentSets(Engine &e) {
