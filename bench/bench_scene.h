@@ -1,5 +1,5 @@
-// The engine's side of the drawing benchmark scene (scene_layout.h): commands sent as the
-// script would, the scene built, and one frame of the frame loop.
+// The engine's side of the drawing benchmark scenes (scene_layout.h, sphere_layout.h):
+// commands sent as the script would, the scene built, and one frame of the frame loop.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include "core/frame_loop.h"
 #include "core/gl.h"
 #include "scene_layout.h"
+#include "sphere_layout.h"
 
 namespace bench {
 
@@ -46,6 +47,30 @@ inline void buildBenchScene(Engine &e) {
     }
     command(e, kindScene, "camera", scene_layout::nearClip, scene_layout::farClip, scene_layout::fov);
     setCameraPosition(e, 0, scene_layout::eyeHeight, 0);
+}
+
+// The still scene: bilinear mip-mapped filtering, as the peer's default.
+inline void buildSphereScene(Engine &e) {
+    command(e, kindScene, "tfilter", 2);
+    const int texture = command(e, kindLoad, "checker", -1);
+    for (int i = 0; i < sphere_layout::columns * sphere_layout::rows; ++i) {
+        const float slot = float(command(e, kindLoad, "sphere", -1));
+        float x, y, z;
+        sphere_layout::position(i, x, y, z);
+        command(e, 1, "position", slot, x, y, z);
+        command(e, 1, "texture", slot, float(texture));
+        command(e, 1, "diffuse", slot, 1, 1, 1);
+        command(e, 1, "lighted", slot, 1);
+        command(e, 1, "smooth", slot, 1);
+        command(e, 1, "active", slot, 1);
+    }
+    const float light = float(command(e, kindNew, "cLight", -1));
+    const float *p = sphere_layout::light;
+    command(e, 6, "position", light, p[0], p[1], p[2]);
+    command(e, 6, "active", light, 1);
+    command(e, kindScene, "camera", sphere_layout::nearClip, sphere_layout::farClip, sphere_layout::fov);
+    command(e, kindScene, "position", sphere_layout::eye[0], sphere_layout::eye[1], sphere_layout::eye[2]);
+    command(e, kindScene, "rotation", sphere_layout::pitch, 0, 0);
 }
 
 // An engine in batch mode on the data folder, recording every frame into recordFolder (an

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Frame time of the benchmark scene (150 lit, textured tori of 2304 triangles, two lights, the
-# camera turning every frame) drawn by the engine and by Irrlicht 1.8's OpenGL driver under
-# the same X server and llvmpipe; runs interleaved, medians of ROUNDS rounds.
+# Frame time of the drawing benchmark's two scenes, drawn by the engine and by Irrlicht 1.8's
+# OpenGL driver under the same X server and llvmpipe: 150 lit, textured tori of 2304
+# triangles, two lights, the camera turning every frame (trilinear filtering); and 150 lit,
+# textured spheres of 3,200 triangles, one light, the camera still, every sphere in view and
+# each row hiding part of the next (bilinear mip-mapped filtering). Runs interleaved, medians
+# of ROUNDS rounds, wall and CPU time (every thread of the process, the software renderer's
+# included).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 frames=${FRAMES:-60}
@@ -13,27 +17,40 @@ fi
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 build/tools/make_demo_data "$data"
+build/tools/make_sphere_scene "$data"
 
 source bench/lib/stats.sh
 field() { awk -v name="$1" '{ for (i = 1; i < NF; i++) if ($i == name) print $(i + 1) }'; }
+med() { printf '%s\n' "$@" | median; }
+ratio() { echo "$1 / $2" | bc -l; }
 
-ours=() still=() culling=() peer=() oursTriangles="" peerTriangles=""
+declare -A ours peer
+oursTriangles="" peerTriangles="" oursSphereTriangles="" peerSphereTriangles=""
 for ((i = 0; i < rounds; i++)); do
   line=$(build/bench/scene_bench "$data" "$frames")
-  ours+=("$(echo "$line" | field turning)")
-  still+=("$(echo "$line" | field still)")
-  culling+=("$(echo "$line" | field culling)")
+  for n in turning cputurning still culling; do ours[$n]+=" $(echo "$line" | field $n)"; done
   oursTriangles=$(echo "$line" | field triangles)
   line=$(build/bench/irrlicht_scene "$data" "$frames" 2>/dev/null | tail -n 1)
-  peer+=("$(echo "$line" | field turning)")
+  for n in turning cputurning; do peer[$n]+=" $(echo "$line" | field $n)"; done
   peerTriangles=$(echo "$line" | field triangles)
+  line=$(build/bench/scene_bench --spheres "$data" "$frames")
+  for n in still cpustill; do ours[sphere$n]+=" $(echo "$line" | field $n)"; done
+  oursSphereTriangles=$(echo "$line" | field triangles)
+  line=$(build/bench/irrlicht_scene --spheres "$data" "$frames" 2>/dev/null | tail -n 1)
+  for n in still cpustill; do peer[sphere$n]+=" $(echo "$line" | field $n)"; done
+  peerSphereTriangles=$(echo "$line" | field triangles)
 done
-o=$(printf '%s\n' "${ours[@]}" | median)
-s=$(printf '%s\n' "${still[@]}" | median)
-c=$(printf '%s\n' "${culling[@]}" | median)
-p=$(printf '%s\n' "${peer[@]}" | median)
-echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), trilinear filtering without anisotropy,"
-echo "150 objects x 2304 triangles, 2 point lights, camera turning 0.6 degrees a frame, $frames frames, $rounds rounds"
-printf 'engine %.1f ms/frame (%s triangles drawn), Irrlicht %.1f ms/frame (%s triangles drawn), ratio %.3f (target <= 1)\n' \
-  "$o" "$oursTriangles" "$p" "$peerTriangles" "$(echo "$o / $p" | bc -l)"
-printf 'where the engine'"'"'s frame goes: %.1f ms with the camera still (drawing only), %.2f ms culling and index uploads\n' "$s" "$c"
+declare -A o p
+for n in "${!ours[@]}"; do o[$n]=$(med ${ours[$n]}); done
+for n in "${!peer[@]}"; do p[$n]=$(med ${peer[$n]}); done
+echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), $frames frames, $rounds rounds, medians;"
+echo "ms per frame, wall (CPU of every thread of the process)"
+printf 'turning tori (150 x 2304 triangles, 2 lights, trilinear, 0.6 degrees a frame): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
+  "${o[turning]}" "${o[cputurning]}" "${p[turning]}" "${p[cputurning]}" \
+  "$(ratio "${o[turning]}" "${p[turning]}")" "$(ratio "${o[cputurning]}" "${p[cputurning]}")"
+printf 'still spheres (150 x 3200 triangles, 1 light, bilinear mip-mapped, all in view, rows overlapping): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
+  "${o[spherestill]}" "${o[spherecpustill]}" "${p[spherestill]}" "${p[spherecpustill]}" \
+  "$(ratio "${o[spherestill]}" "${p[spherestill]}")" "$(ratio "${o[spherecpustill]}" "${p[spherecpustill]}")"
+echo "triangles drawn in the last frame: tori engine $oursTriangles, Irrlicht $peerTriangles; spheres engine $oursSphereTriangles, Irrlicht $peerSphereTriangles"
+printf 'where the engine'"'"'s turning frame goes: %.1f ms with the camera still (drawing only), %.2f ms culling and index uploads\n' \
+  "${o[still]}" "${o[culling]}"
