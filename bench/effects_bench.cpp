@@ -18,6 +18,7 @@
 #include "effects/screen_pass.h"
 #include "resources/texture.h"
 #include "median.h"
+#include "table_row.h"
 
 using namespace tessary;
 using namespace bench;
@@ -136,6 +137,10 @@ int main(int argc, char **argv) {
                 ratio(bloom, scene));
     std::printf("blur / copy and quad: %.2f   fullscreen bloom / copy and quad: %.2f   (target <= 1.3)\n",
                 ratio(blur, copy), ratio(fullscreenBloom, copy));
+    const auto added = [&](Config c) { return ms[c] - ms[off]; };
+    bench::tableRow("glow, added to the frame (scene at 512)", added(glow), scene, "ms", "<= 1.3");
+    bench::tableRow("bloom, added to the frame (scene at 512)", added(bloom), scene, "ms", "<= 1.3");
+    bench::tableRow("fullscreen bloom, added (pre-pass bloom)", added(fullscreenBloom), added(bloom), "ms", "< 1");
     glDeleteTextures(1, &b.copyTexture);
     shutdown();
     return 0;

@@ -45,8 +45,9 @@ echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), 10 emitters x 1,000
 echo "64 x 64 RGBA texture with trilinear filtering, source alpha / one, depth test on, depth writes off; $frames frames, $rounds rounds"
 printf 'engine %.2f ms/frame (%s triangles, %.2f ms without particles), Irrlicht %.2f ms/frame (%s triangles, %.2f ms without)\n' \
   "$o" "$oursTriangles" "$oe" "$p" "$peerTriangles" "$pe"
-printf 'frame ratio %.3f (target <= 1); per particle drawn: engine %.1f ns, Irrlicht %.1f ns, ratio %.3f\n' \
+printf 'frame ratio %.3f (target <= 0.7); per particle drawn: engine %.1f ns, Irrlicht %.1f ns, ratio %.3f\n' \
   "$(echo "$o / $p" | bc -l)" "$on" "$pn" "$(echo "$on / $pn" | bc -l)"
+table_row "10 x 1,000 particles, frame (Irrlicht)" "$o" "$p" ms "<= 0.7"
 printf 'with an alpha test as in the peer'"'"'s blend material (scene transp 1/255; fragments it drops add under 1/255): engine %.2f ms/frame, ratio %.3f; per particle %.1f ns, ratio %.3f\n' \
   "$t" "$(echo "$t / $p" | bc -l)" "$tn" "$(echo "$tn / $pn" | bc -l)"
 printf 'engine step without drawing (births, update ticks, billboard corners; CPU 0): %.1f ns per particle\n' "$s"

@@ -51,6 +51,8 @@ printf 'turning tori (150 x 2304 triangles, 2 lights, trilinear, 0.6 degrees a f
 printf 'still spheres (150 x 3200 triangles, 1 light, bilinear mip-mapped, all in view, rows overlapping): engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 0.7)\n' \
   "${o[spherestill]}" "${o[spherecpustill]}" "${p[spherestill]}" "${p[spherecpustill]}" \
   "$(ratio "${o[spherestill]}" "${p[spherestill]}")" "$(ratio "${o[spherecpustill]}" "${p[spherecpustill]}")"
+table_row "turning tori, frame (Irrlicht)" "${o[turning]}" "${p[turning]}" ms "<= 0.7"
+table_row "still spheres, frame (Irrlicht)" "${o[spherestill]}" "${p[spherestill]}" ms "<= 0.7"
 echo "triangles drawn in the last frame: tori engine $oursTriangles, Irrlicht $peerTriangles; spheres engine $oursSphereTriangles, Irrlicht $peerSphereTriangles"
 printf 'where the engine'"'"'s turning frame goes: %.1f ms with the camera still (drawing only), %.2f ms culling and index uploads\n' \
   "${o[still]}" "${o[culling]}"

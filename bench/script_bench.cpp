@@ -16,6 +16,7 @@
 #include "script/interpreter.h"
 #include "script/parser.h"
 #include "median.h"
+#include "table_row.h"
 #include "read_timing.h"
 
 using namespace tessary;
@@ -174,6 +175,7 @@ int main(int argc, char **argv) {
         if (haveLua) {
             const double l = bench::median(lua);
             std::printf("%-46s ours %8.4f s   Lua %8.4f s   ratio %.2f\n", work.label, o, l, o / l);
+            bench::tableRow(work.label, o, l, "s", work.parseOnly ? "<= 1.0 (Lua's load)" : "<= 0.6 (Lua)");
         } else {
             std::printf("%-46s ours %8.4f s\n", work.label, o);
         }

@@ -45,6 +45,7 @@ if [ $peerFound = 1 ]; then
     printf 'light %-7s engine %.1f (%.1f), Irrlicht %.1f (%.1f), ratio %.3f (%.3f) (target <= 1)\n' "$n:" \
       "${o[$n]}" "${o[cpu$n]}" "${p[$n]}" "${p[cpu$n]}" "$(ratio "${o[$n]}" "${p[$n]}")" "$(ratio "${o[cpu$n]}" "${p[cpu$n]}")"
   done
+  for n in still moving; do table_row "shadows, light $n, frame (Irrlicht)" "${o[$n]}" "${p[$n]}" ms "<= 1.0"; done
   printf 'without shadows: engine %.1f / %.1f (%.1f / %.1f) still / moving, Irrlicht %.1f / %.1f (%.1f / %.1f)\n' \
     "${o[plainstill]}" "${o[plainmoving]}" "${o[cpuplainstill]}" "${o[cpuplainmoving]}" \
     "${p[plainstill]}" "${p[plainmoving]}" "${p[cpuplainstill]}" "${p[cpuplainmoving]}"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the engine needs: with no argument what building and running the
 # program and its data tools takes; with --tests also what the tests and the sanitizer builds
-# take; with --fuzz what building the fuzz targets with clang takes. Runs apt-get only when
-# something is missing; uses sudo when not root.
+# take; with --fuzz what building the fuzz targets with clang takes; with --bench the tests' and
+# the benchmarks' peers. Runs apt-get only when something is missing; uses sudo when not root.
 set -euo pipefail
 
 packages=(
@@ -19,11 +19,13 @@ test_packages=(
   eterm  # PNG and JPEG files written by other programs, for the image decoder's tests
 )
 fuzz_packages=(clang libclang-rt-14-dev)
+bench_packages=(bc libtinyobjloader-dev lib3ds-dev libirrlicht-dev lua5.4 libfreeimage-dev)
 case "${1:-}" in
   "") ;;
   --tests) packages+=("${test_packages[@]}") ;;
   --fuzz) packages+=("${fuzz_packages[@]}") ;;
-  *) echo "usage: scripts/setup.sh [--tests | --fuzz]" >&2; exit 2 ;;
+  --bench) packages+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: scripts/setup.sh [--tests | --fuzz | --bench]" >&2; exit 2 ;;
 esac
 
 missing=()
