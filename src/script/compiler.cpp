@@ -267,6 +267,18 @@ Operand compileCompound(Emitter &e, ScriptNode *node) {
     return temporary(node);
 }
 
+// Computes +, -, * or / in the instruction that read its left operand from an array, when
+// the last instruction did; false when it did not.
+bool fuseElementRead(Emitter &e, const Operand &left, const Operand &right, ScriptNode *op) {
+    Instruction *last = computedBy(e, left);
+    const Opcode arithmetic = binaryOpcode(op->kind);
+    if (!last || last->op != opReadElement || !isArithmetic(arithmetic)) return false;
+    last->op = static_cast<Opcode>(opReadElementAdd + (arithmetic - opAdd));
+    last->right = right.where;
+    last->node = op;
+    return true;
+}
+
 // A chain of binary operators down its left operands: the innermost first, then each right
 // operand and operator on the way back up.
 Operand compileBinaryChain(Emitter &e, ScriptNode *node) {
@@ -278,7 +290,8 @@ Operand compileBinaryChain(Emitter &e, ScriptNode *node) {
         hold(e, left, assigns(op->child2));
         const Operand right = compileValue(e, op->child2);
         release(e, left);
-        emit(e, {.op = binaryOpcode(op->kind), .result = &op->value, .left = left.where, .right = right.where});
+        if (!fuseElementRead(e, left, right, op))
+            emit(e, {.op = binaryOpcode(op->kind), .result = &op->value, .left = left.where, .right = right.where});
         left = temporary(op);
     }
     e.chain.resize(base);

@@ -17,6 +17,9 @@ enum Opcode : uint8_t {
     opCopy,             // *result = *left
     opStore,            // *cell = *result = *left (an assignment to a variable)
     opReadElement,      // *result = cell[*left] when inside count, else 0
+    opReadElementAdd, opReadElementSubtract, opReadElementMultiply, opReadElementDivide,
+                        // the element read as opReadElement does, then node's value =
+                        // *result op *right (an element as an arithmetic's left operand)
     opStoreElement,     // cell[*right] = *left when inside count; *result = *left
     opAdd, opSubtract, opMultiply, opDivide, opRemainder,                   // *result = *left op *right
     opAddStore, opSubtractStore, opMultiplyStore, opDivideStore,  // the same, also into *cell and

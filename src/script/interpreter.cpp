@@ -40,6 +40,12 @@ float remainderOf(float left, float right) {
 }
 
 // The value's truncation toward zero is not 0: the value is at least 1 in size (a NaN is not).
+// The element *left of the array at cell, 0 outside it, written into *result and returned.
+inline float readElementInto(const Instruction &in) {
+    const int32_t i = truncateToInt(*in.left);
+    return *in.result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell[i] : 0.0f;
+}
+
 bool isTrue(float value) { return std::fabs(value) >= 1.0f; }
 
 float mathFunction(Opcode op, float value) {
@@ -130,7 +136,9 @@ void runScript(ScriptSession &session) {
     // jumping straight to the handler of the next instruction: threaded dispatch, one indirect
     // jump per handler and no range check.
     static const void *const handlers[] = {
-        &&copy, &&store, &&readElement, &&storeElement,
+        &&copy, &&store, &&readElement,
+        &&readElementAdd, &&readElementSubtract, &&readElementMultiply, &&readElementDivide,
+        &&storeElement,
         &&add, &&subtract, &&multiply, &&divide, &&remainder,
         &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
         &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual,
@@ -161,11 +169,21 @@ copy:
 store:
     *in->cell = *in->result = *in->left;
     goto *handlers[(++in)->op];
-readElement: {
-    const int32_t i = truncateToInt(*in->left);
-    *in->result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in->count) ? in->cell[i] : 0.0f;
+readElement:
+    readElementInto(*in);
     goto *handlers[(++in)->op];
-}
+readElementAdd:
+    in->node->value = readElementInto(*in) + *in->right;
+    goto *handlers[(++in)->op];
+readElementSubtract:
+    in->node->value = readElementInto(*in) - *in->right;
+    goto *handlers[(++in)->op];
+readElementMultiply:
+    in->node->value = readElementInto(*in) * *in->right;
+    goto *handlers[(++in)->op];
+readElementDivide:
+    in->node->value = readElementInto(*in) / *in->right;
+    goto *handlers[(++in)->op];
 storeElement: {
     const int32_t i = truncateToInt(*in->right);
     const float value = *in->left;

@@ -152,6 +152,35 @@ TEST(Interpreter, ArraysReadAndWriteInsideOnly) {
     EXPECT_EQ(value(*session, "d"), 0);
 }
 
+TEST(Interpreter, ArrayElementsInArithmetic) {
+    struct Case {
+        const char *script;  // sets x, after "array a[3]; a[1] = 6; i = 1;"
+        float x;
+    };
+    const Case cases[] = {
+        {"x = a[i] + 2;", 8},
+        {"x = a[i] - 2;", 4},
+        {"x = a[i] * 2;", 12},
+        {"x = a[i] / 4;", 1.5f},
+        {"x = a[i] % 4;", 2},
+        {"x = a[5] + 2;", 2},
+        {"x = a[i] - 1 - 1;", 4},
+        {"x = a[i] + a[i] * 2;", 18},
+        {"x = a[i] + i++;", 8},
+        {"x = a[i] - (i = 0) + a[i];", 6},
+        {"for (k = 0; k < 3; k++) a[k] = a[k] + k; x = a[0] * 100 + a[1] * 10 + a[2];", 72},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(value(*run(std::string("array a[3]; a[1] = 6; i = 1; ") + c.script), "x"), c.x) << c.script;
+
+    // The element and the product each keep their value.
+    const auto session = run("array a[3]; a[1] = 6; i = 1; x = a[i] * 2;");
+    const ScriptNode *multiply = session->program->root->child2->child1->child2;
+    ASSERT_EQ(multiply->kind, nodeMultiply);
+    EXPECT_EQ(multiply->value, 12);
+    EXPECT_EQ(multiply->child1->value, 6);
+}
+
 TEST(Interpreter, NodesKeepTheirLatestValue) {
     const auto session = run("i = 5; j = i++ * 2 + 1;");
     const ScriptNode *assign = session->program->root->child2->child1;
