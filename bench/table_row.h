@@ -8,7 +8,7 @@ namespace bench {
 
 // work; our figure; the peer's or the floor's; ours over theirs; the target.
 inline void tableRow(const char *work, double ours, double theirs, const char *unit, const char *target) {
-    std::printf("row | %s | %.4g %s | %.4g %s | %.3f | %s\n", work, ours, unit, theirs, unit, ours / theirs, target);
+    std::printf("row | %s | %.4g %s | %.4g %s | %.3f | %s |\n", work, ours, unit, theirs, unit, ours / theirs, target);
 }
 
 }  // namespace bench
