@@ -189,6 +189,15 @@ Instruction *computedBy(Emitter &e, const Operand &value) {
 
 bool isArithmetic(Opcode op) { return op >= opAdd && op <= opDivide; }
 
+// The last instruction when it read an array element and computed value with it, else null.
+Instruction *lastElementArithmetic(Emitter &e, const Operand &value) {
+    std::vector<Instruction> &instructions = e.code.instructions;
+    if (!value.temporary || instructions.empty()) return nullptr;
+    Instruction &last = instructions.back();
+    const bool computes = last.op >= opReadElementAdd && last.op <= opReadElementDivide;
+    return computes && &last.node->value == value.where ? &last : nullptr;
+}
+
 // Stores an arithmetic result or a call's value into a variable in the same instruction that
 // computes it, when the last instruction computed value; false when it did not.
 bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
@@ -197,6 +206,12 @@ bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) 
         // The call's node keeps its value through node, the assignment's through result.
         last->result = &node->value;
         last->cell = cell;
+        return true;
+    }
+    if (Instruction *read = lastElementArithmetic(e, value); read && node->kind == nodeAssign && read->node == node->child2) {
+        // The assignment's node leads to its value child and its variable.
+        read->op = static_cast<Opcode>(opReadElementAddStore + (read->op - opReadElementAdd));
+        read->node = node;
         return true;
     }
     if (!last || !isArithmetic(last->op)) return false;
@@ -267,14 +282,20 @@ Operand compileCompound(Emitter &e, ScriptNode *node) {
     return temporary(node);
 }
 
-// Computes +, -, * or / in the instruction that read its left operand from an array, when
-// the last instruction did; false when it did not.
+// Computes +, -, * or / in the instruction that read its left operand from an array, or its
+// right operand for + and *, when the last instruction did; false when it did not.
 bool fuseElementRead(Emitter &e, const Operand &left, const Operand &right, ScriptNode *op) {
-    Instruction *last = computedBy(e, left);
     const Opcode arithmetic = binaryOpcode(op->kind);
-    if (!last || last->op != opReadElement || !isArithmetic(arithmetic)) return false;
+    if (!isArithmetic(arithmetic)) return false;
+    Instruction *last = computedBy(e, left);
+    const float *other = right.where;
+    if (!last && (arithmetic == opAdd || arithmetic == opMultiply)) {
+        last = computedBy(e, right);
+        other = left.where;
+    }
+    if (!last || last->op != opReadElement) return false;
     last->op = static_cast<Opcode>(opReadElementAdd + (arithmetic - opAdd));
-    last->right = right.where;
+    last->right = other;
     last->node = op;
     return true;
 }

@@ -19,7 +19,11 @@ enum Opcode : uint8_t {
     opReadElement,      // *result = cell[*left] when inside count, else 0
     opReadElementAdd, opReadElementSubtract, opReadElementMultiply, opReadElementDivide,
                         // the element read as opReadElement does, then node's value =
-                        // *result op *right (an element as an arithmetic's left operand)
+                        // *result op *right (an element as an arithmetic's left operand, or
+                        // as the right operand of + and *, whose operands may swap)
+    opReadElementAddStore, opReadElementSubtractStore, opReadElementMultiplyStore,
+    opReadElementDivideStore,  // the same into the values of node (an assignment to a
+                               // variable), its value child and the variable
     opStoreElement,     // cell[*right] = *left when inside count; *result = *left
     opAdd, opSubtract, opMultiply, opDivide, opRemainder,                   // *result = *left op *right
     opAddStore, opSubtractStore, opMultiplyStore, opDivideStore,  // the same, also into *cell and

@@ -46,6 +46,12 @@ inline float readElementInto(const Instruction &in) {
     return *in.result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell[i] : 0.0f;
 }
 
+// An assignment of a computed value to a variable: the variable, the assignment and the
+// computation it assigns take the value.
+inline void storeAssignment(ScriptNode &assign, float value) {
+    assign.child1->symbol->value = assign.value = assign.child2->value = value;
+}
+
 bool isTrue(float value) { return std::fabs(value) >= 1.0f; }
 
 float mathFunction(Opcode op, float value) {
@@ -138,6 +144,8 @@ void runScript(ScriptSession &session) {
     static const void *const handlers[] = {
         &&copy, &&store, &&readElement,
         &&readElementAdd, &&readElementSubtract, &&readElementMultiply, &&readElementDivide,
+        &&readElementAddStore, &&readElementSubtractStore, &&readElementMultiplyStore,
+        &&readElementDivideStore,
         &&storeElement,
         &&add, &&subtract, &&multiply, &&divide, &&remainder,
         &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
@@ -183,6 +191,18 @@ readElementMultiply:
     goto *handlers[(++in)->op];
 readElementDivide:
     in->node->value = readElementInto(*in) / *in->right;
+    goto *handlers[(++in)->op];
+readElementAddStore:
+    storeAssignment(*in->node, readElementInto(*in) + *in->right);
+    goto *handlers[(++in)->op];
+readElementSubtractStore:
+    storeAssignment(*in->node, readElementInto(*in) - *in->right);
+    goto *handlers[(++in)->op];
+readElementMultiplyStore:
+    storeAssignment(*in->node, readElementInto(*in) * *in->right);
+    goto *handlers[(++in)->op];
+readElementDivideStore:
+    storeAssignment(*in->node, readElementInto(*in) / *in->right);
     goto *handlers[(++in)->op];
 storeElement: {
     const int32_t i = truncateToInt(*in->right);

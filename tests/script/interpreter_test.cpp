@@ -168,17 +168,32 @@ TEST(Interpreter, ArrayElementsInArithmetic) {
         {"x = a[i] + a[i] * 2;", 18},
         {"x = a[i] + i++;", 8},
         {"x = a[i] - (i = 0) + a[i];", 6},
+        {"x = 2 + a[i];", 8},
+        {"x = 2 * a[i];", 12},
+        {"x = 2 - a[i];", -4},
+        {"x = 12 / a[i];", 2},
+        {"x = a[i] + a[i - 1];", 6},
+        {"x = 1 + a[i] + a[i];", 13},
+        {"x = (y = a[i] + 2) * y;", 64},
+        {"x = 1; x = x * a[i];", 6},
         {"for (k = 0; k < 3; k++) a[k] = a[k] + k; x = a[0] * 100 + a[1] * 10 + a[2];", 72},
+        {"a[2] = 1; for (k = 0; k < 3; k++) x = x * 10 + a[2 - k];", 160},
+        {"function f(n) { array b[2]; b[1] = 6; t = 1; t = t + b[n]; return t; } t = 5; x = f(i) + t;", 12},
     };
     for (const Case &c : cases)
         EXPECT_EQ(value(*run(std::string("array a[3]; a[1] = 6; i = 1; ") + c.script), "x"), c.x) << c.script;
 
-    // The element and the product each keep their value.
-    const auto session = run("array a[3]; a[1] = 6; i = 1; x = a[i] * 2;");
-    const ScriptNode *multiply = session->program->root->child2->child1->child2;
-    ASSERT_EQ(multiply->kind, nodeMultiply);
-    EXPECT_EQ(multiply->value, 12);
-    EXPECT_EQ(multiply->child1->value, 6);
+    // The element, the product and the assignment each keep their value, whichever side
+    // the element is on.
+    for (const char *assign : {"x = a[i] * 2;", "x = 2 * a[i];"}) {
+        const auto session = run(std::string("array a[3]; a[1] = 6; i = 1; ") + assign);
+        const ScriptNode *assignment = session->program->root->child2->child1;
+        const ScriptNode *multiply = assignment->child2;
+        ASSERT_EQ(multiply->kind, nodeMultiply);
+        EXPECT_EQ(assignment->value, 12) << assign;
+        EXPECT_EQ(multiply->value, 12) << assign;
+        EXPECT_EQ(multiply->child1->value + multiply->child2->value, 8) << assign;
+    }
 }
 
 TEST(Interpreter, NodesKeepTheirLatestValue) {
