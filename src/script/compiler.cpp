@@ -245,6 +245,13 @@ Operand compileAssign(Emitter &e, ScriptNode *node) {
     const OperandSource sources[] = {{node->child2, nullptr}, {target->child1, nullptr}};
     const float *where[2];
     compileOperands(e, sources, where);
+    if (Instruction *read = lastElementArithmetic(e, temporary(node->child2));
+        read && read->cell == symbol->elements.get() && read->left == where[1]) {
+        // The arithmetic read the element it assigns, at the same index.
+        read->op = static_cast<Opcode>(opUpdateElementAdd + (read->op - opReadElementAdd));
+        read->node = node;
+        return temporary(node);
+    }
     emit(e, {.op = opStoreElement, .count = symbol->elementCount, .result = &node->value, .left = where[0],
              .right = where[1], .cell = symbol->elements.get(), .node = node});
     return temporary(node);

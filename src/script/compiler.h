@@ -24,6 +24,9 @@ enum Opcode : uint8_t {
     opReadElementAddStore, opReadElementSubtractStore, opReadElementMultiplyStore,
     opReadElementDivideStore,  // the same into the values of node (an assignment to a
                                // variable), its value child and the variable
+    opUpdateElementAdd, opUpdateElementSubtract, opUpdateElementMultiply, opUpdateElementDivide,
+                        // the same into the element read, when inside count, and the values
+                        // of node and its value child (a[i] = a[i] op x)
     opStoreElement,     // cell[*right] = *left when inside count; *result = *left
     opAdd, opSubtract, opMultiply, opDivide, opRemainder,                   // *result = *left op *right
     opAddStore, opSubtractStore, opMultiplyStore, opDivideStore,  // the same, also into *cell and

@@ -46,6 +46,24 @@ inline float readElementInto(const Instruction &in) {
     return *in.result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell[i] : 0.0f;
 }
 
+// The element *left of the array at cell, or null outside it.
+inline float *elementAt(const Instruction &in) {
+    const int32_t i = truncateToInt(*in.left);
+    return static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell + i : nullptr;
+}
+
+// An element's arithmetic assigned back to the element it read (a[i] = a[i] op x): the
+// element (when inside the array), the assignment and the computation take the value.
+inline void storeUpdate(const Instruction &in, float *element, float value) {
+    if (element) *element = value;
+    in.node->value = in.node->child2->value = value;
+}
+
+// The element's value before the update, kept in *result as a read keeps it.
+inline float readForUpdate(const Instruction &in, const float *element) {
+    return *in.result = element ? *element : 0.0f;
+}
+
 // An assignment of a computed value to a variable: the variable, the assignment and the
 // computation it assigns take the value.
 inline void storeAssignment(ScriptNode &assign, float value) {
@@ -146,6 +164,7 @@ void runScript(ScriptSession &session) {
         &&readElementAdd, &&readElementSubtract, &&readElementMultiply, &&readElementDivide,
         &&readElementAddStore, &&readElementSubtractStore, &&readElementMultiplyStore,
         &&readElementDivideStore,
+        &&updateElementAdd, &&updateElementSubtract, &&updateElementMultiply, &&updateElementDivide,
         &&storeElement,
         &&add, &&subtract, &&multiply, &&divide, &&remainder,
         &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
@@ -451,6 +470,26 @@ post: {
     if (!runFlag.load(std::memory_order_relaxed)) return;
     const int32_t result = postStatement(session, *in);
     *in->result = in->target >= 50 ? static_cast<float>(result) : 0.0f;
+    goto *handlers[(++in)->op];
+}
+updateElementAdd: {
+    float *element = elementAt(*in);
+    storeUpdate(*in, element, readForUpdate(*in, element) + *in->right);
+    goto *handlers[(++in)->op];
+}
+updateElementSubtract: {
+    float *element = elementAt(*in);
+    storeUpdate(*in, element, readForUpdate(*in, element) - *in->right);
+    goto *handlers[(++in)->op];
+}
+updateElementMultiply: {
+    float *element = elementAt(*in);
+    storeUpdate(*in, element, readForUpdate(*in, element) * *in->right);
+    goto *handlers[(++in)->op];
+}
+updateElementDivide: {
+    float *element = elementAt(*in);
+    storeUpdate(*in, element, readForUpdate(*in, element) / *in->right);
     goto *handlers[(++in)->op];
 }
 }

@@ -178,6 +178,12 @@ TEST(Interpreter, ArrayElementsInArithmetic) {
         {"x = 1; x = x * a[i];", 6},
         {"for (k = 0; k < 3; k++) a[k] = a[k] + k; x = a[0] * 100 + a[1] * 10 + a[2];", 72},
         {"a[2] = 1; for (k = 0; k < 3; k++) x = x * 10 + a[2 - k];", 160},
+        {"a[i] = a[i] * 2; x = a[i];", 12},
+        {"a[i] = 1 + a[i]; x = a[i];", 7},
+        {"x = (a[i] = a[i] / 4) + a[i];", 3},
+        {"a[5] = a[5] + 2; x = a[5] + a[0] + a[2];", 0},
+        {"a[i] = a[i - 1] + 3; x = a[i] * 10 + a[0];", 30},
+        {"array b[3]; b[i] = a[i] - 1; x = b[i] * 10 + a[i];", 56},
         {"function f(n) { array b[2]; b[1] = 6; t = 1; t = t + b[n]; return t; } t = 5; x = f(i) + t;", 12},
     };
     for (const Case &c : cases)
@@ -185,7 +191,7 @@ TEST(Interpreter, ArrayElementsInArithmetic) {
 
     // The element, the product and the assignment each keep their value, whichever side
     // the element is on.
-    for (const char *assign : {"x = a[i] * 2;", "x = 2 * a[i];"}) {
+    for (const char *assign : {"x = a[i] * 2;", "x = 2 * a[i];", "a[i] = a[i] * 2;"}) {
         const auto session = run(std::string("array a[3]; a[1] = 6; i = 1; ") + assign);
         const ScriptNode *assignment = session->program->root->child2->child1;
         const ScriptNode *multiply = assignment->child2;
