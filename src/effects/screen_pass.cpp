@@ -92,6 +92,24 @@ void setBoundSampling(const Engine &e, const Sampling &sampling) {
     if (e.anisotropic) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, sampling.anisotropy);
 }
 
+struct Filters {
+    GLint min, mag;
+};
+
+Filters filtersOf(GLuint texture) {
+    Filters filters;
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters.min);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filters.mag);
+    return filters;
+}
+
+void setFilters(GLuint texture, Filters filters) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filters.min);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filters.mag);
+}
+
 // The scratch texture, of the target's side, sampled as the effect texture is.
 void makeScratch(const Engine &e, EffectTarget &target, const Sampling &sampling) {
     glGenTextures(1, &target.scratch);
@@ -268,6 +286,13 @@ void blurPasses(Engine &e, const EffectTarget &target, int texture, int32_t samp
         bool alongX;
         GLuint from, into;
     };
+    // An even offset moves every quad by whole pixels, so that each pixel samples a texel's
+    // centre and filtering returns that texel: nearest sampling draws the same picture at a
+    // third of the cost.
+    const bool nearest = offset % 2 == 0;
+    const Filters saved[] = {filtersOf(entry.glName), filtersOf(scratch)};
+    if (nearest)
+        for (const GLuint texture : {entry.glName, scratch}) setFilters(texture, {GL_NEAREST, GL_NEAREST});
     glEnable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE);
@@ -284,6 +309,10 @@ void blurPasses(Engine &e, const EffectTarget &target, int texture, int32_t samp
             glTranslatef(d.alongX ? step : 0, d.alongX ? 0 : step, 0);
         }
         endDrawingInto(target, d.into);
+    }
+    if (nearest) {
+        setFilters(scratch, saved[1]);
+        setFilters(entry.glName, saved[0]);
     }
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDisable(GL_BLEND);

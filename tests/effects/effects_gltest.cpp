@@ -1,6 +1,7 @@
 // The screen post effects drawn for real, checked by pixel probes (see effect_scene.h).
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/gl.h"
@@ -236,6 +237,34 @@ TEST_F(SkyTest, GlowAndBloomAddTheirHaloAndLeaveTheSkyAndDarkObjectsAlone) {
         EXPECT_NEAR(haloGreen(), 77, 3) << c.effect << ": weight 0 or threshold 1 add nothing";
         send(*e, kindDelete, c.name);
     }
+}
+
+// The blur samples its textures its own way while it runs; afterwards they sample as the
+// engine's textures do, so that the halo is magnified over the frame smoothly.
+TEST_F(SkyTest, TheBlurLeavesTheTexturesFilteredAsBefore) {
+    skyScene();
+    const auto filters = [](GLuint texture) {
+        GLint min = 0, mag = 0;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &min);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &mag);
+        return std::pair{min, mag};
+    };
+    const auto [engineMin, engineMag] = filters(e->textures[white].glName);
+    for (const float offset : {8.0f, 7.0f})
+        for (const Effect &c : effects) {
+            SCOPED_TRACE(std::string(c.effect) + " offset " + std::to_string(int(offset)));
+            startEffect(c);
+            command(c.kind, "offset", 0, {offset});
+            frame();
+            frame();
+            const bool glow = c.kind == kindGlow;
+            const int texture = glow ? e->table.glow.instance->texture : e->table.bloom.instance->bloomTexture;
+            const EffectTarget &target = glow ? e->table.glow.instance->target : e->table.bloom.instance->target;
+            EXPECT_EQ(filters(e->textures[texture].glName), std::pair(engineMin, engineMag));
+            EXPECT_EQ(filters(target.scratch), std::pair(engineMag, engineMag));
+            send(*e, kindDelete, c.name);
+        }
 }
 
 // Drawn through framebuffer objects or in the back buffer and copied, the passes give the
