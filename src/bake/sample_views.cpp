@@ -9,6 +9,7 @@
 #include "core/frame_loop.h"
 #include "core/gl.h"
 #include "effects/screen_pass.h"
+#include "resources/texture.h"
 
 namespace tessary {
 
@@ -51,6 +52,26 @@ void renderSampleView(Engine &e, const cRadio &radio, const SampleView &view) {
     glPopMatrix();
 }
 
+// Binds the batch's framebuffer, made at the first call with room for every tile; false
+// where the driver has none or refused it, and the back buffer serves.
+bool beginViewTarget(const Engine &e, ViewBatch &batch) {
+    if (!batch.target) {
+        batch.target = std::make_unique<ViewTarget>();
+        int32_t width = batch.columns * batch.size;
+        int32_t height = (batch.capacity + batch.columns - 1) / batch.columns * batch.size;
+        if (!fitTextureSize(width) || !fitTextureSize(height) ||
+            !prepareOffscreen(e, batch.target->offscreen, width, height))
+            return false;
+        glGenTextures(1, &batch.target->colour);
+        glBindTexture(GL_TEXTURE_2D, batch.target->colour);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, width, height, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    }
+    if (batch.target->colour == 0) return false;
+    beginOffscreen(batch.target->offscreen, GL_TEXTURE_2D, batch.target->colour);
+    return true;
+}
+
 void loadSampleProjection(const Engine &e, int32_t angle) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -60,6 +81,10 @@ void loadSampleProjection(const Engine &e, int32_t angle) {
 }
 
 }  // namespace
+
+ViewTarget::~ViewTarget() {
+    if (colour != 0) glDeleteTextures(1, &colour);
+}
 
 // The up vector is the y axis, or the z axis for a view along y, where the y axis would
 // leave the view without a side direction (every sample point of a floor or ceiling
@@ -108,7 +133,8 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
     const int32_t width = columns * size, height = rows * size;
 
     clearSampleSwitches(e);
-    glDrawBuffer(GL_BACK);
+    const bool offscreen = beginViewTarget(e, batch);
+    if (!offscreen) glDrawBuffer(GL_BACK);
     // A batch of several views clears the whole buffer once, which renderers do by marking
     // its tiles (a scissored clear writes every pixel); a single view clears just its tile.
     constexpr GLbitfield everyBuffer = GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT;
@@ -135,9 +161,10 @@ void renderSampleViews(Engine &e, cRadio &radio, ViewBatch &batch) {
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadBuffer(GL_BACK);
+    if (!offscreen) glReadBuffer(GL_BACK);
     glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, batch.pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    if (offscreen) endOffscreen();
     radio.viewsRendered += count;
     radio.readBacks += 1;
 

@@ -1,15 +1,17 @@
 // The sample views of a bake: the scene seen from a point of a triangle towards a target
 // along the triangle's normal, the Lambert weighting laid over it, averaged to one colour.
-// Many views are rendered side by side into tiles of the back buffer and read back together;
+// Many views are rendered side by side into tiles of a framebuffer and read back together;
 // each tile holds exactly the view that one view at a time would render.
 // Main thread, GL context current.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "core/types.h"
+#include "effects/offscreen.h"
 
 namespace tessary {
 
@@ -23,13 +25,27 @@ struct SampleView {
     uint8_t *colour;   // receives the view's average: red, green, blue
 };
 
+// A single-sampled framebuffer the views are drawn into where the driver has framebuffer
+// objects: no samples to write and resolve as a multisampled back buffer has. Its colour
+// texture is freed with it, the GL context current.
+struct ViewTarget {
+    ViewTarget() = default;
+    ~ViewTarget();
+    ViewTarget(const ViewTarget &) = delete;
+    ViewTarget &operator=(const ViewTarget &) = delete;
+
+    Offscreen offscreen;
+    GLuint colour = 0;  // 0: the back buffer serves
+};
+
 // Views waiting to be rendered, and the tiles they are read back into.
 struct ViewBatch {
     std::vector<SampleView> views;  // at most capacity
     std::vector<uint8_t> pixels;    // RGB rows of the tiles as read back
     int32_t size = 0;               // view side in pixels
-    int32_t columns = 0;            // tiles in a row of the back buffer
+    int32_t columns = 0;            // tiles in a row of the window
     int32_t capacity = 0;           // views per read-back
+    std::unique_ptr<ViewTarget> target;  // made at the first render
 };
 
 // The switches the sample views draw without, cleared: bump, specular, light maps,

@@ -97,6 +97,7 @@ protected:
         data.write("room.obj", roomObj(false));
         data.write("roomuv.obj", roomObj(true));
     }
+    void quadAmongSquares();
     void start(bool lambert) {
         if (lambert)
             std::filesystem::copy(std::string(TEST_SOURCE_DIR) + "/../examples/baking/lambert.png",
@@ -243,11 +244,11 @@ TEST_F(BakeTest, TheLambertOverlayDarkensTheRimOfEveryView) {
     EXPECT_NEAR(colour[0], 255 * (1 - 2 / 3.14159265), 4) << "the mean weight over the square";
 }
 
-TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
+// A quad to bake with coloured squares around its view: a flat quad never sees itself, so a
+// second bake sees what the first one did.
+void BakeTest::quadAmongSquares() {
     start(true);
     place("quad", 0, 0, 100, true);
-    // Coloured squares around the quad's view: a flat quad never sees itself, so a second
-    // bake sees what the first one did.
     const float squares[][6] = {{-30, 10, 90, 1, 0, 0}, {20, -20, 80, 0, 1, 0}, {35, 35, 70, 0.3f, 0.5f, 1}, {0, 0, 40, 1, 1, 0}};
     for (const auto &s : squares) {
         const int slot = place("square", s[0], s[1], s[2], false, 6);
@@ -258,6 +259,10 @@ TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
     radio("savemode", {0});
     radio("polydiv", {2});
     radio("lmsize", {64});
+}
+
+TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
+    quadAmongSquares();
     baker().viewsPerReadBack = 1;
     radio("calc");
     EXPECT_EQ(baker().readBacks, baker().viewsRendered);
@@ -272,6 +277,29 @@ TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
     const std::vector<uint8_t> together(second, second + 64 * 64 * 3);
     EXPECT_TRUE(alone == together) << "the same light map";
     EXPECT_GT(*std::max_element(together.begin(), together.end()), 100) << "the squares were seen";
+}
+
+// Drawn into a framebuffer object, the views need no multisampled back buffer; a batch
+// whose last row is short reads back as one that fills the window.
+TEST_F(BakeTest, ViewsDrawnOffscreenAverageAsViewsDrawnInTheBackBuffer) {
+    quadAmongSquares();
+    ASSERT_TRUE(e->framebufferObjects) << "the driver offers framebuffer objects";
+    baker().viewsPerReadBack = 20;  // rows of 18 and 2 views
+    std::vector<uint8_t> maps[2];
+    for (const bool framebuffers : {false, true}) {
+        e->framebufferObjects = framebuffers;
+        radio("calc");
+        const uint8_t *first = lightMapPixel(1, 0, 0);
+        maps[framebuffers].assign(first, first + 64 * 64 * 3);
+    }
+    int differing = 0;
+    for (size_t i = 0; i < maps[0].size(); ++i) differing += std::abs(maps[0][i] - maps[1][i]) > 1;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(*std::max_element(maps[1].begin(), maps[1].end()), 100) << "the squares were seen";
+    GLint bound = -1;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+    EXPECT_EQ(bound, 0) << "the window draws again";
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(BakeTest, ALitQuadIsBrightWhereItFacesTheLampAndTheNextRunDrawsTheSame) {
