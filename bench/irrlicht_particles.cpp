@@ -30,14 +30,14 @@ int main(int argc, char **argv) {
     if (!texture) return 1;
 
     // Lives of 1 to 2 seconds at 667 births a second keep about 1,000 particles a node.
-    // Irrlicht looks down +z where the engine looks down -z: the row stands at +distance.
+    // Irrlicht looks down +z where the engine looks down -z: the rows stand at +distance.
     const video::SColor start(255, u32(255 * startColour[0]), u32(255 * startColour[1]), u32(255 * startColour[2]));
     const core::dimension2df size(2 * halfSize, 2 * halfSize);
     for (int i = 0; i < emitters; ++i) {
         scene::IParticleSystemSceneNode *node = scene->addParticleSystemSceneNode(false);
-        const float x = emitterX(i);
+        const float x = emitterX(i), y = emitterY(i);
         scene::IParticleEmitter *emitter = node->createBoxEmitter(
-            core::aabbox3df(x - boxHalf[0], height - boxHalf[1], distance - boxHalf[2], x + boxHalf[0], height + boxHalf[1],
+            core::aabbox3df(x - boxHalf[0], y - boxHalf[1], distance - boxHalf[2], x + boxHalf[0], y + boxHalf[1],
                             distance + boxHalf[2]),
             core::vector3df(0, 0.02f, 0), 667, 667, start, start, 1000, 2000, 0, size, size);
         node->setEmitter(emitter);

@@ -21,7 +21,7 @@ namespace {
 
 constexpr uint8_t kindParticle = 4;
 
-// Ten emitters updated every frame ("speed" 0): life 1 .. 60 ticks, rising 0.5 a tick.
+// The emitters updated every frame ("speed" 0): life 1 .. 60 ticks, rising 0.5 a tick.
 void buildScene(Engine &e, bool alphaTest) {
     using namespace particle_layout;
     command(e, kindScene, "tfilter", 5);
@@ -32,7 +32,7 @@ void buildScene(Engine &e, bool alphaTest) {
         const float slot = float(command(e, kindNew, "cParticle", -1));
         command(e, kindParticle, "texture", slot, texture);
         command(e, kindParticle, "total", slot, particles);
-        command(e, kindParticle, "position", slot, emitterX(i), height, distance);
+        command(e, kindParticle, "position", slot, emitterX(i), emitterY(i), distance);
         command(e, kindParticle, "volume", slot, boxHalf[0], boxHalf[1], boxHalf[2]);
         command(e, kindParticle, "size", slot, halfSize);
         command(e, kindParticle, "radius", slot, 0.1f);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Frame time of ten emitters of 1,000 textured particles (additive, depth-tested, drifting,
+# Frame time of 32 emitters of 1,000 textured particles (additive, depth-tested, drifting,
 # fading) drawn by the engine and by Irrlicht 1.8's particle system scene nodes under the same
 # X server and llvmpipe; runs interleaved, medians of ROUNDS rounds. The peer's particle count
 # follows its frame time (lives end at the first frame after them), so both programs also
@@ -7,7 +7,7 @@
 # Also the engine's cost per particle of one step without drawing, pinned to CPU 0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-frames=${FRAMES:-100}
+frames=${FRAMES:-50}
 rounds=${ROUNDS:-5}
 if [ ! -x build/bench/irrlicht_particles ]; then
   echo "Irrlicht not installed (scripts/bench.sh installs it)"
@@ -41,13 +41,13 @@ med() { printf '%s\n' "$@" | median; }
 o=$(med "${ours[@]}") oe=$(med "${oursEmpty[@]}") on=$(med "${oursEach[@]}") s=$(med "${step[@]}")
 t=$(med "${tested[@]}") tn=$(med "${testedEach[@]}")
 p=$(med "${peer[@]}") pe=$(med "${peerEmpty[@]}") pn=$(med "${peerEach[@]}")
-echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), 10 emitters x 1,000 particles of half-size 2 at distance 150,"
+echo "window 1200 x 800, 2 samples asked (llvmpipe gives 4), 32 emitters x 1,000 particles of half-size 1 at distance 150,"
 echo "64 x 64 RGBA texture with trilinear filtering, source alpha / one, depth test on, depth writes off; $frames frames, $rounds rounds"
 printf 'engine %.2f ms/frame (%s triangles, %.2f ms without particles), Irrlicht %.2f ms/frame (%s triangles, %.2f ms without)\n' \
   "$o" "$oursTriangles" "$oe" "$p" "$peerTriangles" "$pe"
 printf 'frame ratio %.3f (target <= 0.7); per particle drawn: engine %.1f ns, Irrlicht %.1f ns, ratio %.3f\n' \
   "$(echo "$o / $p" | bc -l)" "$on" "$pn" "$(echo "$on / $pn" | bc -l)"
-table_row "10 x 1,000 particles, frame (Irrlicht)" "$o" "$p" ms "<= 0.7"
+table_row "32 x 1,000 particles, frame (Irrlicht)" "$o" "$p" ms "<= 0.7"
 printf 'with an alpha test as in the peer'"'"'s blend material (scene transp 1/255; fragments it drops add under 1/255): engine %.2f ms/frame, ratio %.3f; per particle %.1f ns, ratio %.3f\n' \
   "$t" "$(echo "$t / $p" | bc -l)" "$tn" "$(echo "$tn / $pn" | bc -l)"
 printf 'engine step without drawing (births, update ticks, billboard corners; CPU 0): %.1f ns per particle\n' "$s"
