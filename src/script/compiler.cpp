@@ -198,6 +198,23 @@ Instruction *lastElementArithmetic(Emitter &e, const Operand &value) {
     return computes && &last.node->value == value.where ? &last : nullptr;
 }
 
+// v = v + a * b and v = v - a * b in one instruction, when the last two compute the product
+// and then the sum or difference with v itself; false when they do not.
+bool fuseAccumulation(Emitter &e, float *cell, ScriptNode *node) {
+    std::vector<Instruction> &instructions = e.code.instructions;
+    if (instructions.size() < 2) return false;
+    const Instruction &sum = instructions.back();
+    Instruction &product = instructions[instructions.size() - 2];
+    if ((sum.op != opAdd && sum.op != opSubtract) || sum.left != cell || product.op != opMultiply ||
+        sum.right != product.result || sum.result != &node->child2->value)
+        return false;
+    product.op = sum.op == opAdd ? opAddProductStore : opSubtractProductStore;
+    product.cell = cell;
+    product.node = node;
+    instructions.pop_back();
+    return true;
+}
+
 // Stores an arithmetic result or a call's value into a variable in the same instruction that
 // computes it, when the last instruction computed value; false when it did not.
 bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) {
@@ -215,6 +232,7 @@ bool fuseStore(Emitter &e, const Operand &value, float *cell, ScriptNode *node) 
         return true;
     }
     if (!last || !isArithmetic(last->op)) return false;
+    if (fuseAccumulation(e, cell, node)) return true;
     last->op = static_cast<Opcode>(opAddStore + (last->op - opAdd));
     last->cell = cell;
     last->node = node;

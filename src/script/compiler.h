@@ -31,6 +31,8 @@ enum Opcode : uint8_t {
     opAdd, opSubtract, opMultiply, opDivide, opRemainder,                   // *result = *left op *right
     opAddStore, opSubtractStore, opMultiplyStore, opDivideStore,  // the same, also into *cell and
                                                                   // node's value (an assignment)
+    opAddProductStore, opSubtractProductStore,  // *result = *left * *right, then *cell, node's
+                        // value and its value child's = *cell +/- *result (v = v +/- a * b)
     opEqual, opNotEqual, opGreater, opLess, opGreaterEqual, opLessEqual,    // 1 or 0
     opAnd, opOr,        // 1 or 0 from the operands' truncations
     opNegate, opNot, opInt, opIncrement, opDecrement,                       // *result = f(*left)

@@ -52,6 +52,11 @@ inline float *elementAt(const Instruction &in) {
     return static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell + i : nullptr;
 }
 
+// v = v +/- a * b: the variable, the assignment and the sum take the value.
+inline void storeAccumulation(const Instruction &in, float value) {
+    *in.cell = in.node->value = in.node->child2->value = value;
+}
+
 // An element's arithmetic assigned back to the element it read (a[i] = a[i] op x): the
 // element (when inside the array), the assignment and the computation take the value.
 inline void storeUpdate(const Instruction &in, float *element, float value) {
@@ -168,6 +173,7 @@ void runScript(ScriptSession &session) {
         &&storeElement,
         &&add, &&subtract, &&multiply, &&divide, &&remainder,
         &&addStore, &&subtractStore, &&multiplyStore, &&divideStore,
+        &&addProductStore, &&subtractProductStore,
         &&equal, &&notEqual, &&greater, &&less, &&greaterEqual, &&lessEqual,
         &&logicalAnd, &&logicalOr,
         &&negate, &&logicalNot, &&toInt, &&increment, &&decrement,
@@ -245,6 +251,16 @@ divide:
 remainder:
     *in->result = remainderOf(*in->left, *in->right);
     goto *handlers[(++in)->op];
+addProductStore: {
+    const float product = *in->result = *in->left * *in->right;
+    storeAccumulation(*in, *in->cell + product);
+    goto *handlers[(++in)->op];
+}
+subtractProductStore: {
+    const float product = *in->result = *in->left * *in->right;
+    storeAccumulation(*in, *in->cell - product);
+    goto *handlers[(++in)->op];
+}
 addStore:
     *in->cell = in->node->value = *in->result = *in->left + *in->right;
     goto *handlers[(++in)->op];

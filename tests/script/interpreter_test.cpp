@@ -202,6 +202,33 @@ TEST(Interpreter, ArrayElementsInArithmetic) {
     }
 }
 
+TEST(Interpreter, AccumulationsIntoAVariable) {
+    struct Case {
+        const char *script;  // sets x, after "x = 1;"
+        float x;
+    };
+    const Case cases[] = {
+        {"a = 2; b = 3; x = x + a * b;", 7},
+        {"x = x - 2 * 3;", -5},
+        {"x = x + x * 2;", 3},
+        {"y = 5; x = y + 2 * 3;", 11},
+        {"x = 2 * 3 + x;", 7},
+        {"y = (x = x + 2 * 3) * 2; x = x * 100 + y;", 714},
+        {"x = x + (x = 2) * 3;", 7},
+        {"for (i = 0; i < 4; i++) x = x + i * 0.5;", 4},
+        {"function f(n) { t = 1; t = t + n * 2; return t; } t = 5; x = f(3) * 10 + t;", 75},
+    };
+    for (const Case &c : cases) EXPECT_EQ(value(*run(std::string("x = 1; ") + c.script), "x"), c.x) << c.script;
+
+    // The sum, the product and the assignment each keep their value.
+    const auto session = run("x = 1; x = x + 2 * 3;");
+    const ScriptNode *assign = session->program->root->child2->child1;
+    ASSERT_EQ(assign->kind, nodeAssign);
+    EXPECT_EQ(assign->value, 7);
+    EXPECT_EQ(assign->child2->value, 7);
+    EXPECT_EQ(assign->child2->child2->value, 6);
+}
+
 TEST(Interpreter, NodesKeepTheirLatestValue) {
     const auto session = run("i = 5; j = i++ * 2 + 1;");
     const ScriptNode *assign = session->program->root->child2->child1;
