@@ -15,6 +15,8 @@ namespace tessary {
 
 namespace {
 
+constexpr int32_t offscreenBatchSide = 256;  // pixels, of a batch drawn off-screen
+
 // The Lambert image over the whole view: each pixel keeps the weight of its angle from the
 // view axis. The depth test is off, so that geometry close to the eye is weighted too.
 void drawLambertOverlay(const Engine &e, const cRadio &radio) {
@@ -110,7 +112,15 @@ ViewBatch makeViewBatch(const Engine &e, int32_t size, int32_t limit) {
     ViewBatch batch;
     batch.size = std::max(size, 1);
     batch.columns = std::max(e.windowWidth / batch.size, 1);
-    batch.capacity = batch.columns * std::max(e.windowHeight / batch.size, 1);
+    int32_t rows = std::max(e.windowHeight / batch.size, 1);
+    if (e.framebufferObjects) {
+        // A software rasterizer walks every tile of the framebuffer at each view's flush: a
+        // small square of views is drawn faster than a window full.
+        const int32_t across = std::max(offscreenBatchSide / batch.size, 1);
+        batch.columns = std::min(batch.columns, across);
+        rows = std::min(rows, across);
+    }
+    batch.capacity = batch.columns * rows;
     if (limit > 0) batch.capacity = std::min(batch.capacity, limit);
     batch.columns = std::min(batch.columns, batch.capacity);
     batch.views.reserve(batch.capacity);

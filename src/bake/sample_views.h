@@ -60,7 +60,8 @@ void setUpSampleViews(Engine &engine, int32_t angle, int32_t size);
 void sampleLookAt(const Vec3 &eye, const Vec3 &target);
 
 // A batch of size x size views (size at most the window's smaller side) holding as many tiles
-// as the window does, or at most `limit` when that is positive.
+// as the window does (where framebuffer objects serve, those within a square of 256 pixels,
+// or one view), or at most `limit` when that is positive.
 ViewBatch makeViewBatch(const Engine &engine, int32_t size, int32_t limit);
 // Queues a view; renders the batch when it is full, and then answers true.
 bool addSampleView(Engine &engine, cRadio &radio, ViewBatch &batch, const SampleView &view);

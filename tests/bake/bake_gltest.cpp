@@ -272,7 +272,7 @@ TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
     radio("calc");
     const int64_t views = baker().viewsRendered / 2;
     EXPECT_EQ(views, 32 * 15);
-    EXPECT_EQ(baker().readBacks - views, (views + 215) / 216) << "18 x 12 views of 64 pixels fit the window";
+    EXPECT_EQ(baker().readBacks - views, (views + 15) / 16) << "4 x 4 views of 64 pixels fill a square of 256";
     const uint8_t *second = lightMapPixel(1, 0, 0);
     const std::vector<uint8_t> together(second, second + 64 * 64 * 3);
     EXPECT_TRUE(alone == together) << "the same light map";
@@ -280,15 +280,18 @@ TEST_F(BakeTest, ViewsReadBackTogetherAverageAsViewsReadBackOneAtATime) {
 }
 
 // Drawn into a framebuffer object, the views need no multisampled back buffer; a batch
-// whose last row is short reads back as one that fills the window.
+// whose last row is short reads back as a full one. In the back buffer, a batch fills the
+// window's width.
 TEST_F(BakeTest, ViewsDrawnOffscreenAverageAsViewsDrawnInTheBackBuffer) {
     quadAmongSquares();
     ASSERT_TRUE(e->framebufferObjects) << "the driver offers framebuffer objects";
-    baker().viewsPerReadBack = 20;  // rows of 18 and 2 views
+    baker().viewsPerReadBack = 6;  // off-screen rows of 4 and 2 views
     std::vector<uint8_t> maps[2];
     for (const bool framebuffers : {false, true}) {
         e->framebufferObjects = framebuffers;
+        const int64_t readBacks = baker().readBacks, views = baker().viewsRendered;
         radio("calc");
+        EXPECT_EQ(baker().readBacks - readBacks, (baker().viewsRendered - views + 5) / 6);
         const uint8_t *first = lightMapPixel(1, 0, 0);
         maps[framebuffers].assign(first, first + 64 * 64 * 3);
     }
@@ -607,13 +610,15 @@ TEST_F(BakeTest, ABakeShowsItsProgressOnTheWindowAndOnStandardError) {
     send(*e, kindNew, "cRadio");
     radio("savemode", {0});
     radio("polydiv", {2});
-    // 32 triangles of 15 views each, in batches of the 18 x 12 views of 64 pixels the window holds.
+    // 32 triangles of 15 views each, in batches of 4 x 4 views of 64 pixels drawn off-screen:
+    // a line after the first batch and at each tenth after it.
     ::testing::internal::CaptureStderr();
     radio("calc");
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
-              "tessary: baking light maps [####......] 45% (216 of 480 sample views)\n"
-              "tessary: baking light maps [#########.] 90% (432 of 480 sample views)\n"
-              "tessary: baking light maps [##########] 100% (480 of 480 sample views)\n");
+    std::string lines = "tessary: baking light maps [..........] 3% (16 of 480 sample views)\n";
+    for (int tenth = 1; tenth <= 10; ++tenth)
+        lines += "tessary: baking light maps [" + std::string(tenth, '#') + std::string(10 - tenth, '.') + "] " +
+                 std::to_string(10 * tenth) + "% (" + std::to_string(48 * tenth) + " of 480 sample views)\n";
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), lines);
 
     // The bar at half: three fifths of the window wide (x 240..960) at half its height, a grey
     // frame, white inside up to x 600, black beyond and around.
@@ -639,7 +644,7 @@ TEST_F(BakeTest, SceneStopWaitingBehindABakeEndsItAndTheOldFilesStay) {
     std::string output;
     EXPECT_EQ(runProgram("--batch --step 20 --frames 100 --data " + data.path(), output), 0);
     EXPECT_EQ(output,
-              "tessary: baking light maps [..........] 0% (216 of 32736 sample views)\n"
+              "tessary: baking light maps [..........] 0% (16 of 32736 sample views)\n"
               "tessary: light-map bake ended early; the light maps are as they were\n");
     EXPECT_TRUE(data.read("quad_0_0_lite.png") == "old light map");
     EXPECT_FALSE(std::filesystem::exists(data.path() + "quad.gfx"));
