@@ -43,7 +43,7 @@ struct ViewBatch {
     std::vector<SampleView> views;  // at most capacity
     std::vector<uint8_t> pixels;    // RGB rows of the tiles as read back
     int32_t size = 0;               // view side in pixels
-    int32_t columns = 0;            // tiles in a row of the window
+    int32_t columns = 0;            // tiles in a row
     int32_t capacity = 0;           // views per read-back
     std::unique_ptr<ViewTarget> target;  // made at the first render
 };

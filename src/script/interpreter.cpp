@@ -39,17 +39,29 @@ float remainderOf(float left, float right) {
     return static_cast<float>(truncateToInt(left) % divisor);
 }
 
-// The value's truncation toward zero is not 0: the value is at least 1 in size (a NaN is not).
+// The element *left of the array at cell, or null outside it.
+inline float *elementAt(const Instruction &in) {
+    const int32_t i = truncateToInt(*in.left);
+    return static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell + i : nullptr;
+}
+
+// An element's value, 0 outside the array, kept in *result (the read's node) and returned.
+inline float keepElement(const Instruction &in, const float *element) {
+    return *in.result = element ? *element : 0.0f;
+}
+
 // The element *left of the array at cell, 0 outside it, written into *result and returned.
+// It selects on the index itself: through elementAt it would branch on the pointer, which
+// costs the array loops instructions.
 inline float readElementInto(const Instruction &in) {
     const int32_t i = truncateToInt(*in.left);
     return *in.result = static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell[i] : 0.0f;
 }
 
-// The element *left of the array at cell, or null outside it.
-inline float *elementAt(const Instruction &in) {
-    const int32_t i = truncateToInt(*in.left);
-    return static_cast<uint32_t>(i) < static_cast<uint32_t>(in.count) ? in.cell + i : nullptr;
+// An assignment of a computed value to a variable: the variable, the assignment and the
+// computation it assigns take the value.
+inline void storeAssignment(ScriptNode &assign, float value) {
+    assign.child1->symbol->value = assign.value = assign.child2->value = value;
 }
 
 // v = v +/- a * b: the variable, the assignment and the sum take the value.
@@ -64,17 +76,7 @@ inline void storeUpdate(const Instruction &in, float *element, float value) {
     in.node->value = in.node->child2->value = value;
 }
 
-// The element's value before the update, kept in *result as a read keeps it.
-inline float readForUpdate(const Instruction &in, const float *element) {
-    return *in.result = element ? *element : 0.0f;
-}
-
-// An assignment of a computed value to a variable: the variable, the assignment and the
-// computation it assigns take the value.
-inline void storeAssignment(ScriptNode &assign, float value) {
-    assign.child1->symbol->value = assign.value = assign.child2->value = value;
-}
-
+// The value's truncation toward zero is not 0: the value is at least 1 in size (a NaN is not).
 bool isTrue(float value) { return std::fabs(value) >= 1.0f; }
 
 float mathFunction(Opcode op, float value) {
@@ -488,24 +490,26 @@ post: {
     *in->result = in->target >= 50 ? static_cast<float>(result) : 0.0f;
     goto *handlers[(++in)->op];
 }
+// The element updates stand last: among the other element handlers they moved the
+// arithmetic handlers' code and slowed the numeric loop by 5%.
 updateElementAdd: {
     float *element = elementAt(*in);
-    storeUpdate(*in, element, readForUpdate(*in, element) + *in->right);
+    storeUpdate(*in, element, keepElement(*in, element) + *in->right);
     goto *handlers[(++in)->op];
 }
 updateElementSubtract: {
     float *element = elementAt(*in);
-    storeUpdate(*in, element, readForUpdate(*in, element) - *in->right);
+    storeUpdate(*in, element, keepElement(*in, element) - *in->right);
     goto *handlers[(++in)->op];
 }
 updateElementMultiply: {
     float *element = elementAt(*in);
-    storeUpdate(*in, element, readForUpdate(*in, element) * *in->right);
+    storeUpdate(*in, element, keepElement(*in, element) * *in->right);
     goto *handlers[(++in)->op];
 }
 updateElementDivide: {
     float *element = elementAt(*in);
-    storeUpdate(*in, element, readForUpdate(*in, element) / *in->right);
+    storeUpdate(*in, element, keepElement(*in, element) / *in->right);
     goto *handlers[(++in)->op];
 }
 }
